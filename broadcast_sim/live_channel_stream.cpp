@@ -18,7 +18,9 @@ namespace broadcast_sim {
 namespace {
 
 constexpr std::uint64_t kSegmentLength = 3 * 3600 * platform::kFileTimePerSecond;
-constexpr std::uint64_t kTotPeriodMs = 5000;
+constexpr std::uint64_t kTotPeriodSeconds = 5;
+// Seconds marked at once when the stream was stalled (a program of the world starting).
+constexpr std::uint64_t kMostMarksMadeUp = 10;
 constexpr int kScheduleDays = 8;
 constexpr std::uint8_t kStreamTypeVideo = 0x02, kStreamTypeAudio = 0x0F;
 
@@ -59,7 +61,7 @@ void LiveChannelStream::Produce(std::uint64_t nowLocal, std::uint64_t tickMs, st
     const auto emit = [&](const PidSection& s) { Emit(s, out); };
     psi_.TakeDue(tickMs, emit);
     nitSdt_.TakeDue(tickMs, emit);
-    EmitTime(nowLocal, tickMs, out);
+    EmitTime(nowLocal, out);
     presentFollowing_.TakeDue(tickMs, emit);
     schedule_.TakeDue(tickMs, emit);
     const std::size_t tables = out.size() - before;
@@ -67,17 +69,23 @@ void LiveChannelStream::Produce(std::uint64_t nowLocal, std::uint64_t tickMs, st
 }
 
 // A TOT every five seconds as broadcasters send it, and a TDT in every other second: a recording
-// then shows to the second which part of the broadcast it holds.
-void LiveChannelStream::EmitTime(std::uint64_t nowLocal, std::uint64_t tickMs,
-                                 std::vector<TsPacket>& out) {
+// then shows to the second which part of the broadcast it holds. A round of the tuner may span
+// several seconds of a fast simulated clock; each of them still gets its mark, in order, so that
+// no second of the broadcast goes unmarked (after a long stall only the last few are made up).
+void LiveChannelStream::EmitTime(std::uint64_t nowLocal, std::vector<TsPacket>& out) {
     const std::uint64_t second = nowLocal / platform::kFileTimePerSecond;
-    if (!totSent_ || tickMs >= nextTotMs_) {
-        Emit({kPidTot, BuildTot(ToCalendar(nowLocal))}, out);
-        nextTotMs_ = totSent_ && tickMs < nextTotMs_ + kTotPeriodMs ? nextTotMs_ + kTotPeriodMs
-                                                                    : tickMs + kTotPeriodMs;
-        totSent_ = true;
-    } else if (second != markedSecond_) {
-        Emit({kPidTot, BuildTdt(ToCalendar(nowLocal))}, out);
+    // A clock set back starts the marks afresh.
+    std::uint64_t next = markedSecond_ == 0 || second < markedSecond_ ? second : markedSecond_ + 1;
+    if (second >= next + kMostMarksMadeUp) next = second + 1 - kMostMarksMadeUp;
+    for (; next <= second; ++next) {
+        const platform::SYSTEMTIME at = ToCalendar(next * platform::kFileTimePerSecond);
+        // The first mark is a TOT, and so is the first after the clock was set back.
+        if (next >= nextTotSecond_ || next + kTotPeriodSeconds < nextTotSecond_) {
+            Emit({kPidTot, BuildTot(at)}, out);
+            nextTotSecond_ = next + kTotPeriodSeconds;
+        } else {
+            Emit({kPidTot, BuildTdt(at)}, out);
+        }
     }
     markedSecond_ = second;
 }

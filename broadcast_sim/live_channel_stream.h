@@ -68,7 +68,7 @@ class LiveChannelStream : public PacketSource {
     PfKey PresentFollowing(std::uint64_t now) const;
     void RefreshPresentFollowing(std::uint64_t now, std::uint64_t tickMs, bool force);
     void Emit(const PidSection& section, std::vector<TsPacket>& out);
-    void EmitTime(std::uint64_t nowLocal, std::uint64_t tickMs, std::vector<TsPacket>& out);
+    void EmitTime(std::uint64_t nowLocal, std::vector<TsPacket>& out);
 
     DayProvider provider_;
     std::vector<ScheduleChange> changes_;
@@ -84,9 +84,8 @@ class LiveChannelStream : public PacketSource {
     std::uint8_t scheduleVersion_ = 0;
     std::uint8_t pfVersion_ = 0;
     PfKey pfKey_;
-    std::uint64_t nextTotMs_ = 0;
-    bool totSent_ = false;
-    std::uint64_t markedSecond_ = 0;  // the last second a TOT or TDT carried
+    std::uint64_t nextTotSecond_ = 0;  // 0: no TOT sent yet
+    std::uint64_t markedSecond_ = 0;   // the last second a TOT or TDT carried; 0: none yet
 
     SiCarousel psi_{100};
     SiCarousel nitSdt_{2000};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 #include "platform/clock.h"
 #include "platform/debug_output.h"
@@ -35,7 +34,6 @@ bool Recorder::Start(const std::wstring& path, std::optional<std::int64_t> plann
     planned_ = static_cast<std::int32_t>(planned);
     startTick_ = platform::GetTickCount64();
     bytes_ = 0;
-    wroteSinceCheck_ = false;
     packets_ = 0;
     scrambled_ = 0;
     writeError_ = 0;
@@ -54,9 +52,7 @@ void Recorder::Write(const std::uint8_t* data, std::size_t size) {
         return;
     }
     bytes_ += whole;
-    wroteSinceCheck_ = true;
     CountLocked(data, whole / kPacketSize);
-    if (DueLocked()) CloseLocked();
 }
 
 // After a failed write the file may end inside a packet: what part of the chunk did reach the
@@ -88,12 +84,10 @@ void Recorder::Adjust(std::int32_t seconds) {
     limited_ = true;
 }
 
-bool Recorder::StopIfDue() {
+bool Recorder::DueBy(std::uint64_t streamTickMs) const {
     std::lock_guard lock(mutex_);
-    const bool flowing = std::exchange(wroteSinceCheck_, false);
-    if (!recording_ || !DueLocked() || flowing) return false;
-    CloseLocked();
-    return true;
+    return recording_ && limited_ &&
+           streamTickMs >= startTick_ + static_cast<std::uint64_t>(planned_) * 1000;
 }
 
 bool Recorder::Stop() {
@@ -112,11 +106,6 @@ std::int64_t Recorder::ElapsedSeconds() const {
 std::wstring Recorder::Path() const {
     std::lock_guard lock(mutex_);
     return path_;
-}
-
-bool Recorder::DueLocked() const {
-    return limited_ &&
-           platform::GetTickCount64() - startTick_ >= static_cast<std::uint64_t>(planned_) * 1000;
 }
 
 void Recorder::CloseLocked() {

@@ -8,9 +8,9 @@
 // the owner, who keeps the error log.
 //
 // The planned length (seconds of clock time, counted from the start) can grow and shrink while
-// it runs; the recording stops once its time is up, at the first chunk that comes after it, so
-// that the stream on air until then is in the file (a chunk may wait a moment in the tuner).
-// A Tick stops it only when no chunk has come since the previous Tick (no signal).
+// it runs; the owner ends the recording once the tuner has played the stream up to the moment its
+// time is up (DueBy) and handed all of it over, so that the file holds the stream on air until
+// then, however late the machine ran the round.
 #pragma once
 
 #include <atomic>
@@ -29,16 +29,15 @@ class Recorder {
     // already recording or the file cannot be opened.
     bool Start(const std::wstring& path, std::optional<std::int64_t> plannedSeconds);
 
-    // Tuner thread: writes the chunk's whole packets when recording, then stops when the time
-    // is up or the write failed.
+    // Tuner thread: writes the chunk's whole packets when recording; a failed write ends it.
     void Write(const std::uint8_t* data, std::size_t size);
 
     // Adds (or with a negative value removes) seconds to the planned length.
     void Adjust(std::int32_t seconds);
 
-    // Stops when the planned length has been reached and no chunk came since the previous
-    // call (with the stream flowing, the next chunk stops it); true when it stopped now.
-    bool StopIfDue();
+    // Whether a stream played up to the clock's tick count `streamTickMs` has reached the end of
+    // the planned length.
+    bool DueBy(std::uint64_t streamTickMs) const;
     // Closes the file; false when nothing was recording.
     bool Stop();
 
@@ -53,7 +52,6 @@ class Recorder {
     std::wstring Path() const;
 
   private:
-    bool DueLocked() const;
     void CloseLocked();
     std::wstring KeepWholePacketsLocked(const std::uint8_t* data, platform::DWORD error);
     void CountLocked(const std::uint8_t* data, std::size_t packets);
@@ -64,7 +62,6 @@ class Recorder {
     bool limited_ = false;
     std::uint64_t startTick_ = 0;
     std::uint64_t bytes_ = 0;  // whole packets in the file
-    bool wroteSinceCheck_ = false;  // a chunk came since the last StopIfDue
     std::atomic<bool> recording_{false};
     std::atomic<std::int32_t> planned_{0};
     std::atomic<std::uint64_t> packets_{0};

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "broadcast_sim/stream_pacer.h"
 #include "platform/clock.h"
 
 namespace viewer {
@@ -13,11 +12,27 @@ namespace {
 
 // The error count saturates here (the status block holds it in 32 bits).
 constexpr double kMostErrors = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+// However fast the simulated clock runs, rounds come no closer than this in real time.
+constexpr double kShortestRoundRealMs = 2.0;
+// A partly filled chunk waits no longer than this much of the clock for the rest of its packets.
+constexpr std::uint64_t kLongestChunkWaitMs = 100;
+
+// The stream is paced by the real time the clock runs: while a simulated clock stands still (a
+// program of the world is starting) the broadcast stands still too.
+broadcast_sim::StreamPacer::RealTime RealNow() {
+    return broadcast_sim::StreamPacer::RealTime(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            platform::Clock::Instance().RunningRealTime()));
+}
 
 }  // namespace
 
-Tuner::Tuner(const DeviceSettings& device, std::size_t chunkPackets, ChunkSink sink)
-    : device_(device), chunkPackets_(chunkPackets), sink_(std::move(sink)) {}
+Tuner::Tuner(const DeviceSettings& device, std::size_t chunkPackets, ChunkSink sink,
+             RoundDone roundDone)
+    : device_(device),
+      sink_(std::move(sink)),
+      roundDone_(std::move(roundDone)),
+      pacer_(device.bitrate, chunkPackets) {}
 
 Tuner::~Tuner() {
     Stop();
@@ -25,6 +40,12 @@ Tuner::~Tuner() {
 
 void Tuner::Start() {
     if (thread_) return;
+    {
+        const std::lock_guard lock(roundMutex_);
+        errorsStartTick_ = platform::Clock::Instance().TickMs();
+        pacer_.Restart(RealNow());
+        running_ = true;
+    }
     platform::ResetEvent(stop_);
     platform::ResetEvent(firstRound_);
     thread_ = std::make_unique<platform::Thread>([this] { return Run(); }, false);
@@ -34,11 +55,21 @@ void Tuner::Start() {
 void Tuner::Stop() {
     if (!thread_) return;
     platform::SetEvent(stop_);
-    // Once stop is set a round hands over at most the chunk it is in (the plug-ins bound that
-    // to 500 ms), then what fell due until now; wait for it whatever it takes, since the thread
-    // uses this object.
+    // A round plays what fell due since the one before (at most a second of the stream); wait
+    // for it whatever it takes, since the thread uses this object.
     thread_->Wait(platform::INFINITE);
     thread_.reset();
+    // What was on air until the stop goes out still: a recording closed next holds the stream up
+    // to that moment, as a real tuner's file does within milliseconds.
+    const std::lock_guard lock(roundMutex_);
+    PlayRoundLocked(true);
+    running_ = false;
+}
+
+void Tuner::CatchUp(const std::function<void()>& then) {
+    const std::lock_guard lock(roundMutex_);
+    if (running_) PlayRoundLocked(true);
+    then();
 }
 
 void Tuner::SetSource(std::unique_ptr<broadcast_sim::PacketSource> source) {
@@ -70,40 +101,42 @@ void Tuner::SimulateErrors(std::uint64_t tickMs) {
     if (source_) source_->BreakContinuity();
 }
 
-platform::DWORD Tuner::Run() {
-    platform::Clock& clock = platform::Clock::Instance();
-    broadcast_sim::StreamPacer pacer(device_.bitrate, chunkPackets_);
-    errorsStartTick_ = clock.TickMs();
+void Tuner::PlayRoundLocked(bool handOverAll) {
+    const platform::Clock& clock = platform::Clock::Instance();
+    if (TakePendingSource()) pacer_.Restart(RealNow());
+    const std::uint64_t tick = clock.TickMs();
+    SimulateErrors(tick);
+    if (source_) pacer_.Round(*source_, RealNow(), clock.NowLocal(), tick, sink_);
+    const auto handOverRest = [this, tick] {
+        pacer_.Flush(sink_);
+        handedOverAt_ = tick;
+    };
+    if (handOverAll || !pacer_.HasPartialChunk() || tick >= handedOverAt_ + kLongestChunkWaitMs)
+        handOverRest();
+    if (roundDone_) roundDone_(tick, handOverRest);
+}
+
+// About a chunk's worth of real time, but no later than the next second of the clock, so that
+// each second's time mark goes out as that second begins.
+platform::DWORD Tuner::WaitBeforeNextRound() const {
+    const platform::Clock& clock = platform::Clock::Instance();
     const double rate = clock.Rate();
-    const auto waitMs = static_cast<platform::DWORD>(std::max(
-        1.0, std::chrono::duration<double, std::milli>(pacer.RoundInterval()).count() * rate));
-    // A round can hold many chunks; once Stop is asked for, the rest are dropped, so that a stop
-    // waits for one chunk at most.
-    const broadcast_sim::StreamPacer::Sink deliver = [this](const std::uint8_t* data,
-                                                            std::size_t size) {
-        if (platform::WaitForSingleObject(stop_, 0) == platform::WAIT_TIMEOUT) sink_(data, size);
-    };
-    // The stream is paced by the real time the clock runs: while a simulated clock stands still
-    // (a program of the world is starting) the broadcast stands still too.
-    const auto realNow = [&clock] {
-        return broadcast_sim::StreamPacer::RealTime(
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                clock.RunningRealTime()));
-    };
-    pacer.Restart(realNow());
+    const double interval =
+        std::chrono::duration<double, std::milli>(pacer_.RoundInterval()).count() * rate;
+    const auto msIntoSecond = static_cast<double>(clock.NowLocal() / 10000 % 1000);
+    const double wait =
+        std::max(std::min(interval, 1000.0 - msIntoSecond + 1.0), kShortestRoundRealMs * rate);
+    return static_cast<platform::DWORD>(std::max(1.0, wait));
+}
+
+platform::DWORD Tuner::Run() {
     do {
-        if (TakePendingSource()) pacer.Restart(realNow());
-        SimulateErrors(clock.TickMs());
-        if (source_) pacer.Round(*source_, realNow(), clock.NowLocal(), clock.TickMs(), deliver);
+        {
+            const std::lock_guard lock(roundMutex_);
+            PlayRoundLocked(false);
+        }
         platform::SetEvent(firstRound_);
-    } while (platform::WaitForSingleObject(stop_, waitMs) == platform::WAIT_TIMEOUT);
-    // What was on air until the stop goes out still, the partial chunk too: a recording closed
-    // next holds the stream up to that moment, as a real tuner's file does within milliseconds
-    // (at a fast simulated clock a chunk and a round are each up to a second of the clock).
-    if (source_) {
-        pacer.Round(*source_, realNow(), clock.NowLocal(), clock.TickMs(), sink_);
-        pacer.Flush(sink_);
-    }
+    } while (platform::WaitForSingleObject(stop_, WaitBeforeNextRound()) == platform::WAIT_TIMEOUT);
     return 0;
 }
 

@@ -44,11 +44,17 @@ ViewerApp::ViewerApp(ViewerCommandLine line, ViewerSettings settings, DeviceSett
       device_(device),
       catalog_(std::move(catalog)),
       folder_(std::move(viewerFolder)),
-      tuner_(device_, settings_.chunkPackets,
-             [this](const std::uint8_t* data, std::size_t size) {
-                 recorder_.Write(data, size);
-                 plugins_.OnStreamData(data, size);
-             }),
+      tuner_(
+          device_, settings_.chunkPackets,
+          [this](const std::uint8_t* data, std::size_t size) {
+              recorder_.Write(data, size);
+              plugins_.OnStreamData(data, size);
+          },
+          [this](std::uint64_t tickMs, const std::function<void()>& handOverRest) {
+              if (!recorder_.DueBy(tickMs)) return;
+              handOverRest();
+              recorder_.Stop();
+          }),
       window_(*this) {}
 
 ViewerApp::~ViewerApp() {
@@ -136,7 +142,10 @@ bool ViewerApp::BeginRecording(const std::wstring& name, std::optional<std::int6
     const std::wstring path =
         platform::FitFileName(wanted, errorLog ? platform::WideToUtf8(kErrorLogSuffix).size() : 0);
     if (path != wanted) Warn(L"the name is too long for the file system; recording to " + path);
-    if (!recorder_.Start(path, seconds)) {
+    bool started = false;
+    // The recording holds the stream from this moment on, however late the tuner's next round.
+    tuner_.CatchUp([&] { started = recorder_.Start(path, seconds); });
+    if (!started) {
         Warn(L"cannot record to " + path);
         Refresh();
         return false;
@@ -154,9 +163,10 @@ void ViewerApp::StopRecording() {
     Refresh();
 }
 
-// The log ends with the recording, however the recording ended.
+// The log ends with the recording, however the recording ended. A recording stopped now holds the
+// stream until this moment.
 void ViewerApp::FinishRecording() {
-    recorder_.Stop();
+    tuner_.CatchUp([this] { recorder_.Stop(); });
     if (errorLog_) {
         if (recorder_.WriteError() != 0) errorLog_->WriteFailed(recorder_.WriteError(), Counts());
         errorLog_->Stopped(Counts());
@@ -165,7 +175,8 @@ void ViewerApp::FinishRecording() {
 }
 
 void ViewerApp::AdjustRecording(std::int32_t seconds) {
-    recorder_.Adjust(seconds);
+    // Between two rounds: a round that found the recording due ends it with that round's stream.
+    tuner_.CatchUp([&] { recorder_.Adjust(seconds); });
     Refresh();
 }
 
@@ -187,7 +198,6 @@ void ViewerApp::Quit() {
 }
 
 void ViewerApp::Tick() {
-    recorder_.StopIfDue();
     if (errorLog_) {
         if (recorder_.IsRecording()) {
             errorLog_->Update(Counts());

@@ -183,37 +183,78 @@ TEST(LiveChannelStreamTest, FillerFillsTheBudgetWithScrambledShareAndOneInjected
     EXPECT_EQ(discontinuities, 1);
 }
 
-// A recording must show to the second which part of the broadcast it holds: every second of
-// the clock is marked, by a TOT every five seconds and by a TDT in the others.
-TEST(LiveChannelStreamTest, EverySecondIsMarkedByATotOrATdt) {
-    ChannelBroadcast channel =
-        MakeDefaultChannel(SampleChannels()[0], ToTimeValue(JstTime(2026, 12, 9)));
-    LiveChannelStream stream = FixedStream(channel);
-    std::uint64_t now = ToTimeValue(JstTime(2026, 12, 9, 12)) + 450 * kSecond / 1000;
-    std::uint64_t tick = 7000;
-    broadcast::SectionAssembler assembler;
-    std::vector<std::pair<int, bool>> marks;  // second of the minute, TOT or TDT
-    for (int step = 0; step < 120; ++step, now += kSecond / 10, tick += 100) {
+// The time marks a stream carries, in order: (seconds since the day began, TOT or TDT).
+class TimeMarks {
+  public:
+    void Play(LiveChannelStream& stream, std::uint64_t now, std::uint64_t tick) {
         std::vector<TsPacket> packets;
         stream.Produce(now, tick, 0, packets);
         for (const TsPacket& p : packets) {
-            if ((((p[1] & 0x1F) << 8) | p[2]) != 0x14 || assembler.AddPacket(p.data()) != 1)
+            if ((((p[1] & 0x1F) << 8) | p[2]) != 0x14 || assembler_.AddPacket(p.data()) != 1)
                 continue;
-            for (const auto& section : assembler.published_sections()) {
-                if (section->tot) marks.emplace_back(section->tot->second, true);
-                if (section->tdt) marks.emplace_back(section->tdt->second, false);
+            for (const auto& section : assembler_.published_sections()) {
+                if (section->tot)
+                    Add(section->tot->hour, section->tot->minute, section->tot->second, true);
+                if (section->tdt)
+                    Add(section->tdt->hour, section->tdt->minute, section->tdt->second, false);
             }
         }
     }
-    std::set<int> seconds;
-    int tots = 0;
-    for (const auto& [second, tot] : marks) {
-        seconds.insert(second);
-        tots += tot ? 1 : 0;
+    std::vector<std::pair<int, bool>> marks;
+
+  private:
+    void Add(int hour, int minute, int second, bool tot) {
+        marks.emplace_back(hour * 3600 + minute * 60 + second, tot);
     }
-    EXPECT_EQ(seconds, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    EXPECT_LE(marks.size(), seconds.size() + tots);  // a TDT at most besides a TOT
-    EXPECT_EQ(tots, 3);
+    broadcast::SectionAssembler assembler_;
+};
+
+// A recording must show to the second which part of the broadcast it holds: every second of
+// the clock is marked once, by a TOT every five seconds and by a TDT in the others.
+TEST(LiveChannelStreamTest, EverySecondIsMarkedOnceByATotOrATdt) {
+    ChannelBroadcast channel =
+        MakeDefaultChannel(SampleChannels()[0], ToTimeValue(JstTime(2026, 12, 9)));
+    LiveChannelStream stream = FixedStream(channel);
+    const std::uint64_t noon = ToTimeValue(JstTime(2026, 12, 9, 12));
+    std::uint64_t now = noon + 450 * kSecond / 1000;
+    std::uint64_t tick = 7000;
+    TimeMarks seen;
+    for (int step = 0; step < 120; ++step, now += kSecond / 10, tick += 100)
+        seen.Play(stream, now, tick);
+    std::vector<std::pair<int, bool>> expected;
+    for (int second = 0; second <= 12; ++second)
+        expected.emplace_back(12 * 3600 + second, second % 5 == 0);
+    EXPECT_EQ(seen.marks, expected);
+}
+
+// At a fast simulated clock a round of the tuner spans seconds: each of them is marked all the
+// same, in order, so that a recording ended at any moment holds the second before it. After a
+// long stall only the last ten seconds are made up, and a clock set back marks afresh.
+TEST(LiveChannelStreamTest, ARoundSpanningSecondsMarksEachOfThem) {
+    ChannelBroadcast channel =
+        MakeDefaultChannel(SampleChannels()[0], ToTimeValue(JstTime(2026, 12, 9)));
+    LiveChannelStream stream = FixedStream(channel);
+    const std::uint64_t noon = ToTimeValue(JstTime(2026, 12, 9, 12));
+    TimeMarks seen;
+    for (int step = 0; step < 5; ++step)
+        seen.Play(stream, noon + static_cast<std::uint64_t>(step) * 2500 * kSecond / 1000,
+                  1000 + static_cast<std::uint64_t>(step) * 2500);
+    std::vector<std::pair<int, bool>> expected;
+    for (int second = 0; second <= 10; ++second)
+        expected.emplace_back(12 * 3600 + second, second % 5 == 0);
+    EXPECT_EQ(seen.marks, expected);
+
+    seen.marks.clear();
+    seen.Play(stream, noon + 70 * kSecond, 71000);
+    ASSERT_EQ(seen.marks.size(), 10u);
+    EXPECT_EQ(seen.marks.front().first, 12 * 3600 + 61);
+    EXPECT_EQ(seen.marks.back().first, 12 * 3600 + 70);
+
+    seen.marks.clear();
+    seen.Play(stream, noon + 30 * kSecond, 72000);
+    seen.Play(stream, noon + 31 * kSecond, 73000);
+    EXPECT_EQ(seen.marks,
+              (std::vector<std::pair<int, bool>>{{12 * 3600 + 30, true}, {12 * 3600 + 31, false}}));
 }
 
 TEST(DefaultBroadcastTest, EachDayDependsOnlyOnItsDateAndProgrammesCrossMidnight) {

@@ -50,7 +50,9 @@ TEST(StreamPacerTest, DeliversTheBitrateInWholeChunksAndNeverBurstsMoreThanASeco
     EXPECT_EQ(chunks.sizes, std::vector<std::size_t>(10, 100 * 188));
     pacer.Round(source, t0 + 1050ms, 0, 0, std::ref(chunks));
     EXPECT_EQ(chunks.sizes.size(), 10u);  // 50 packets wait for the rest of their chunk
+    EXPECT_TRUE(pacer.HasPartialChunk());
     pacer.Round(source, t0 + 1100ms, 0, 0, std::ref(chunks));
+    EXPECT_FALSE(pacer.HasPartialChunk());
     ASSERT_EQ(chunks.sizes.size(), 11u);
     for (std::size_t i = 0; i < 1100; ++i)
         ASSERT_EQ(chunks.bytes[i * 188 + 4], static_cast<std::uint8_t>(i));

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/clock.h"
 #include "platform/code_page.h"
+#include "platform/event.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
 #include "platform/utf16.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/wait_until.h"
 #include "viewer/channel_list.h"
 #include "viewer/recorder.h"
 #include "viewer/tuner.h"
@@ -108,39 +113,41 @@ std::vector<std::uint8_t> FourPackets() {
     return chunk;
 }
 
-TEST(RecorderTest, WritesWhileRecordingAndStopsWhenItsTimeIsUp) {
+TEST(RecorderTest, WritesWhileRecordingAndIsDueOnceTheStreamReachesItsEnd) {
     test_support::Sandbox sandbox;
     Recorder recorder;
     const std::vector<std::uint8_t> chunk = FourPackets();
     recorder.Write(chunk.data(), chunk.size());  // not recording: nothing
+    const std::uint64_t before = platform::GetTickCount64();
     ASSERT_TRUE(recorder.Start(sandbox.Wide("a.ts"), 120));
+    const std::uint64_t after = platform::GetTickCount64();
     EXPECT_FALSE(recorder.Start(sandbox.Wide("b.ts"), 120));
     recorder.Write(chunk.data(), chunk.size());
     EXPECT_EQ(recorder.Packets(), 4u);
     EXPECT_EQ(recorder.ScrambledPackets(), 1u);
     recorder.Adjust(-60);
     EXPECT_EQ(recorder.PlannedSeconds(), 60);
-    EXPECT_FALSE(recorder.StopIfDue());
-    recorder.Adjust(-1000);  // time is up at once; the next chunk is the last
-    EXPECT_EQ(recorder.PlannedSeconds(), 0);
+
+    // Due when the stream played has reached its end, not when the clock has: a chunk still in
+    // the tuner at that moment belongs in the file.
+    EXPECT_FALSE(recorder.DueBy(before + 60000 - 1));
+    EXPECT_TRUE(recorder.DueBy(after + 60000));
     recorder.Write(chunk.data(), chunk.size());
-    EXPECT_FALSE(recorder.IsRecording());
+    EXPECT_TRUE(recorder.Stop());
+    EXPECT_FALSE(recorder.DueBy(after + 60000));
+    recorder.Write(chunk.data(), chunk.size());
     EXPECT_EQ(std::filesystem::file_size(sandbox.Native("a.ts")), chunk.size() * 2);
 
-    // With the stream flowing, a Tick after the time is up leaves the end to the next chunk,
-    // which holds what was on air until then; without a chunk since the last Tick it stops.
+    // A length cut below what has passed is due at once.
     ASSERT_TRUE(recorder.Start(sandbox.Wide("c.ts"), 60));
-    EXPECT_FALSE(recorder.StopIfDue());
-    recorder.Write(chunk.data(), chunk.size());
-    recorder.Adjust(-60);
-    EXPECT_FALSE(recorder.StopIfDue());
-    EXPECT_TRUE(recorder.IsRecording());
-    EXPECT_TRUE(recorder.StopIfDue());
-    EXPECT_EQ(std::filesystem::file_size(sandbox.Native("c.ts")), chunk.size());
+    recorder.Adjust(-1000);
+    EXPECT_EQ(recorder.PlannedSeconds(), 0);
+    EXPECT_TRUE(recorder.DueBy(platform::GetTickCount64()));
+    EXPECT_TRUE(recorder.Stop());
 
     // Without a length it runs until stopped; a folder that does not exist cannot be recorded to.
     ASSERT_TRUE(recorder.Start(sandbox.Wide("a.ts"), std::nullopt));
-    EXPECT_FALSE(recorder.StopIfDue());
+    EXPECT_FALSE(recorder.DueBy(after + 1000000000));
     EXPECT_TRUE(recorder.Stop());
     EXPECT_FALSE(recorder.Stop());
     EXPECT_FALSE(recorder.Start(sandbox.Wide("missing/a.ts"), 60));
@@ -193,36 +200,113 @@ TEST(RecorderTest, AFailedWriteKeepsTheWholePacketsAndEndsTheRecording) {
     EXPECT_EQ(std::filesystem::file_size(sandbox.Native("next.ts")), chunk.size());
 }
 
-// Tables on the first call, beyond any budget: they wait in a chunk that never fills.
-class TablesOnce : public broadcast_sim::PacketSource {
+// One packet a round beyond any budget, and what the budget allows: each packet carries the tick
+// count of the round that made it.
+class StampingSource : public broadcast_sim::PacketSource {
   public:
-    void Produce(std::uint64_t, std::uint64_t, std::size_t,
+    void Produce(std::uint64_t, std::uint64_t tickMs, std::size_t budget,
                  std::vector<broadcast_sim::TsPacket>& out) override {
-        if (produced_) return;
-        produced_ = true;
-        for (int i = 0; i < 5; ++i) {
+        for (std::size_t i = 0; i <= budget; ++i) {
             broadcast_sim::TsPacket& p = out.emplace_back();
             p.fill(0xFF);
             p[0] = 0x47;
+            std::memcpy(&p[4], &tickMs, sizeof tickMs);
         }
     }
-
-  private:
-    bool produced_ = false;
 };
 
-// A recording closed right after the tuner stops must hold what was on air until then: a stop
-// that dropped the partly filled chunk cut up to a chunk off the end of every recording.
-TEST(TunerTest, AStopHandsOverThePartlyFilledChunk) {
+std::vector<std::uint64_t> StampsIn(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint64_t> stamps;
+    broadcast_sim::TsPacket p{};
+    while (in.read(reinterpret_cast<char*>(p.data()), p.size())) {
+        std::uint64_t tick = 0;
+        std::memcpy(&tick, &p[4], sizeof tick);
+        stamps.push_back(tick);
+    }
+    return stamps;
+}
+
+// A recording holds the stream from the moment it began to the moment it ended, however the
+// tuner's rounds fell: a chunk that never fills (here a million packets) goes out all the same,
+// within a tenth of a second of the clock, at a recording's start and stop, and when its time is up
+// at the end of a round; and a stop of the tuner hands over what was on air until then.
+TEST(TunerTest, ARecordingHoldsTheStreamFromItsStartToItsEndWhateverTheChunks) {
+    test_support::Sandbox sandbox;
     DeviceSettings device;
-    device.bitrate = 0.0;  // nothing falls due by time: only the tables go out
-    std::size_t bytes = 0;
-    Tuner tuner(device, 1'000'000, [&](const std::uint8_t*, std::size_t size) { bytes += size; });
-    tuner.SetSource(std::make_unique<TablesOnce>());
+    device.bitrate = 188 * 8 * 1000.0;
+    Recorder recorder;
+    std::atomic<std::uint64_t> latest{0};
+    std::atomic<int> chunks{0};
+    std::atomic<std::uint64_t> endsAt{0};
+    std::atomic<std::uint64_t> endedAt{0};
+    platform::Event round(false, false);
+    Tuner tuner(
+        device, 1'000'000,
+        [&](const std::uint8_t* data, std::size_t size) {
+            recorder.Write(data, size);
+            std::uint64_t tick = 0;
+            std::memcpy(&tick, data + size - 184, sizeof tick);
+            latest = tick;
+            ++chunks;
+        },
+        [&](std::uint64_t tick, const std::function<void()>& handOverRest) {
+            if (endsAt != 0 && tick >= endsAt && recorder.IsRecording()) {
+                handOverRest();
+                endedAt = tick;
+                recorder.Stop();
+            }
+            platform::SetEvent(round);
+        });
+    tuner.SetSource(std::make_unique<StampingSource>());
     tuner.Start();
-    EXPECT_EQ(bytes, 0u);
+    const auto rounds = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            if (platform::WaitForSingleObject(round, 5000) != platform::WAIT_OBJECT_0) return false;
+        }
+        return true;
+    };
+
+    // Out within a tenth of a second of the clock, though the chunk never fills.
+    ASSERT_TRUE(rounds(2));
+    const std::uint64_t played = platform::GetTickCount64();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return latest >= played; }));
+
+    // Begun and stopped between rounds.
+    std::uint64_t begun = 0;
+    tuner.CatchUp([&] {
+        begun = platform::GetTickCount64();
+        ASSERT_TRUE(recorder.Start(sandbox.Wide("a.ts"), std::nullopt));
+    });
+    ASSERT_TRUE(rounds(3));
+    const std::uint64_t asked = platform::GetTickCount64();
+    std::uint64_t ended = 0;
+    tuner.CatchUp([&] {
+        ended = platform::GetTickCount64();
+        recorder.Stop();
+    });
+    std::vector<std::uint64_t> stamps = StampsIn(sandbox.Native("a.ts"));
+    ASSERT_FALSE(stamps.empty());
+    EXPECT_GE(stamps.front(), begun);
+    EXPECT_GE(stamps.back(), asked);
+    EXPECT_LE(stamps.back(), ended);
+
+    // Ended by its owner at the end of a round: that round's stream is in the file.
+    tuner.CatchUp([&] {
+        ASSERT_TRUE(recorder.Start(sandbox.Wide("b.ts"), std::nullopt));
+        endsAt = platform::GetTickCount64() + 1;
+    });
+    ASSERT_TRUE(test_support::WaitUntil([&] { return endedAt != 0; }));
+    stamps = StampsIn(sandbox.Native("b.ts"));
+    ASSERT_FALSE(stamps.empty());
+    EXPECT_EQ(stamps.back(), endedAt.load());
+
+    const std::uint64_t stopping = platform::GetTickCount64();
     tuner.Stop();
-    EXPECT_EQ(bytes, 5u * 188u);
+    EXPECT_GE(latest.load(), stopping);
+    const int handedOver = chunks;
+    tuner.CatchUp([] {});  // a stopped tuner plays no more
+    EXPECT_EQ(chunks.load(), handedOver);
 }
 
 }  // namespace

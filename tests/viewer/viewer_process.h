@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -60,6 +61,13 @@ class ViewerProcessTest : public ::testing::Test {
         EXPECT_TRUE(line && line->rfind(prefix, 0) == 0)
             << "wanted \"" << prefix << "\", got \"" << line.value_or("(nothing)") << "\"";
         return line && line->size() >= prefix.size() ? line->substr(prefix.size()) : "";
+    }
+
+    // The next line is a chunk of the stream: whole packets, at most a chunk's size (256).
+    void NextChunk() {
+        const std::string size = Next("StreamData ");
+        const long bytes = std::strtol(size.c_str(), nullptr, 10);
+        EXPECT_TRUE(bytes > 0 && bytes <= 256 * 188 && bytes % 188 == 0) << size;
     }
 
     // Waits for the plug-in window; host and plug-in window handles.

@@ -55,7 +55,7 @@ TEST_F(ViewerProcessTest, CallsThePluginInOrderAndAnswersAsTheMainWindow) {
     AwaitPlugin();
     Next("TunerKind 1");
     Next("OnChannelChanged 22 1032");
-    Next("StreamData 48128");
+    NextChunk();
 
     platform::DWORD pid = 0;
     platform::GetWindowThreadProcessId(host, &pid);
@@ -87,7 +87,7 @@ TEST_F(ViewerProcessTest, BsCsDeviceTunesItsListAndHostCallsTuneSelectAndClose) 
     AwaitPlugin();
     Next("TunerKind 2");
     Next("OnChannelChanged " + std::to_string(kBsMinato) + " 101");
-    Next("StreamData 48128");
+    NextChunk();
     EXPECT_EQ(platform::SendMessageW(host, 0x101C, 0, 0), 2);
 
     const std::uint32_t bsSakura = (11765u << 16) | 0x4031;
