@@ -12,6 +12,7 @@
 
 #include "platform/last_error.h"
 #include "platform/process_identity.h"
+#include "platform/process_snapshot.h"
 #include "platform/shared_clock_state.h"
 
 namespace platform {
@@ -38,10 +39,17 @@ std::int64_t MonotonicNs() {
 // How long a start-up may hold the clock at most: a program that never says it is ready (or
 // hangs while it starts) stops the world no longer than this.
 constexpr std::int64_t kStartUpHoldLimitNs = 30'000'000'000;
+// A message that waits longer than this goes to a process that hangs, not to a busy one.
+constexpr std::int64_t kMessageHoldLimitNs = 500'000'000;
+// A thread that works longer than this without a wait is stuck, not busy.
+constexpr std::int64_t kWorkHoldLimitNs = 5'000'000'000;
 // While the clock is held, how often a process looks whether the programs it waits for ended.
 constexpr std::int64_t kHoldSweepNs = 50'000'000;
 // While the clock is held, a wait looks again this often (real time) whether it runs again.
 constexpr std::chrono::milliseconds kHeldPoll(2);
+
+// The calling thread's work hold, if it has one.
+thread_local WorkHold* tWorkHold = nullptr;
 
 std::optional<SimClockSetting> SimFromEnvironment() {
     const char* value = std::getenv("ORVANDEL_SIM_CLOCK");
@@ -197,8 +205,28 @@ void Clock::AttachStartUpHold(int slot, int pid) {
     if (sim_ && slot >= 0) shared_->AttachHold(slot, pid);
 }
 
-void Clock::EndStartUpHold(int slot) {
+void Clock::EndHold(int slot) {
     if (sim_ && slot >= 0) shared_->EndHold(slot, RealUnixNs());
+}
+
+int Clock::BeginMessageHold(DWORD receiver) {
+    // A stopped receiver takes nothing: the world goes on without it.
+    if (!sim_ || IsProcessStopped(receiver)) return -1;
+    const auto value = ProcessEnvironmentValue(receiver, "ORVANDEL_SIM_CLOCK");
+    const auto setting = value ? ParseSimClockSetting(*value) : std::nullopt;
+    if (!setting || SimulationKey(*setting) != SimulationKey(*sim_)) return -1;
+    const auto slot = shared_->BeginHold(RealUnixNs(), kMessageHoldLimitNs);
+    if (!slot) return -1;
+    shared_->AttachHold(*slot, static_cast<pid_t>(receiver));
+    return *slot;
+}
+
+int Clock::BeginWorkHold() {
+    if (!sim_) return -1;
+    const auto slot = shared_->BeginHold(RealUnixNs(), kWorkHoldLimitNs);
+    if (!slot) return -1;
+    shared_->AttachHold(*slot, ::getpid());
+    return *slot;
 }
 
 void Clock::ReportReady() {
@@ -255,6 +283,8 @@ std::uint64_t GetTickCount64() {
 }
 
 void Sleep(DWORD ms) {
+    if (ms == 0) return;
+    const WorkHold::Pause pause;
     const ClockDeadline deadline{std::chrono::milliseconds(ms)};
     for (auto wait = deadline.RealWait(); wait.count() > 0; wait = deadline.RealWait())
         std::this_thread::sleep_for(wait);
@@ -265,6 +295,25 @@ ClockDeadline::ClockDeadline(std::chrono::nanoseconds span, const Clock& clock)
 
 std::chrono::nanoseconds ClockDeadline::RealWait() const {
     return clock_.RealWait(due_ - clock_.Elapsed());
+}
+
+WorkHold::WorkHold() : slot_(Clock::Instance().BeginWorkHold()), outer_(tWorkHold) {
+    tWorkHold = this;
+}
+
+WorkHold::~WorkHold() {
+    Clock::Instance().EndHold(slot_);
+    tWorkHold = outer_;
+}
+
+WorkHold::Pause::Pause() : paused_(tWorkHold) {
+    if (paused_ == nullptr) return;
+    Clock::Instance().EndHold(paused_->slot_);
+    paused_->slot_ = -1;
+}
+
+WorkHold::Pause::~Pause() {
+    if (paused_ != nullptr) paused_->slot_ = Clock::Instance().BeginWorkHold();
 }
 
 void ReportProgramReady() {

@@ -79,8 +79,17 @@ class Clock {
     int BeginStartUpHold();
     // The program the hold waits for (its process id), once it was created.
     void AttachStartUpHold(int slot, int pid);
-    // Ends a hold (its program could not be created).
-    void EndStartUpHold(int slot);
+    // Ends a hold (a start-up hold whose program could not be created, a message hold whose
+    // message was taken or dropped); -1 is no hold.
+    void EndHold(int slot);
+    // A message is on its way to a thread of process `receiver`: when that process runs on this
+    // clock (and is not stopped), the clock stands still until the message is taken from the
+    // thread's queue (or the receiver ends, or half a second of real time passes), so that how
+    // soon a busy machine schedules the receiver costs no clock time. The hold's slot, or -1 when
+    // nothing is held.
+    int BeginMessageHold(DWORD receiver);
+    // A thread of this process works against the clock (WorkHold): the slot, or -1.
+    int BeginWorkHold();
     // The calling process is ready: the holds that wait for it end.
     void ReportReady();
     // The calling process is ending: the clock stands still until it has (its shutdown costs
@@ -133,7 +142,7 @@ class StartUpHold {
     // On a world's clock that the caller knows the program will run on.
     explicit StartUpHold(Clock& clock) : StartUpHold(clock, true) {}
     ~StartUpHold() {
-        if (!started_) clock_.EndStartUpHold(slot_);
+        if (!started_) clock_.EndHold(slot_);
     }
     StartUpHold(const StartUpHold&) = delete;
     StartUpHold& operator=(const StartUpHold&) = delete;
@@ -151,6 +160,37 @@ class StartUpHold {
     Clock& clock_;
     int slot_;
     bool started_ = false;
+};
+
+// While the calling thread works between two of its waits, a simulated clock stands still: a
+// thread whose moments matter (a record thread, the EPG acquisition) spends no clock time on its
+// own work, its file writes, its looks at the processes and its waits for a lock, however busy
+// the machine; at a fast rate those real costs would otherwise be seconds of the clock. The
+// platform's waits (WaitForSingleObject, Sleep, WaitForProcess, a message loop's wait) let go of
+// it for as long as they wait. A thread has one at a time; nothing without the simulation.
+class WorkHold {
+  public:
+    WorkHold();
+    ~WorkHold();
+    WorkHold(const WorkHold&) = delete;
+    WorkHold& operator=(const WorkHold&) = delete;
+
+    // Within a wait of the platform: the calling thread's work hold, if any, lets go of the
+    // clock until the wait is over.
+    class Pause {
+      public:
+        Pause();
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+      private:
+        WorkHold* paused_;
+    };
+
+  private:
+    int slot_;
+    WorkHold* outer_;
 };
 
 // The calling program is ready (its windows are up and it answers): a simulated clock held

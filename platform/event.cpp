@@ -127,6 +127,7 @@ DWORD WaitForMultipleObjects(std::span<const Event* const> events, DWORD millise
     if (const DWORD r = TakeFirstSignalled(states); r != WAIT_TIMEOUT || milliseconds == 0) {
         return r;
     }
+    const WorkHold::Pause pause;
     Waiter waiter;
     // Registered before the first look, so a SetEvent after a look always wakes this thread.
     for (EventState* state : states)

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/runtime_folder.h"
 
 namespace platform {
@@ -119,13 +120,19 @@ bool LocalSocket::SendTo(DWORD pid, std::span<const std::byte> datagram) {
     if (folder_.empty()) return false;
     sockaddr_un address{};
     if (!MakeAddress(folder_, folderFd_, pid, &address)) return false;
-    for (;;) {
-        const ssize_t n = ::sendto(sendFd_, datagram.data(), datagram.size(), MSG_NOSIGNAL,
-                                   reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        if (n == static_cast<ssize_t>(datagram.size())) return true;
-        if (n < 0 && errno == EINTR) continue;
-        return false;
-    }
+    const auto send = [&](int flags) {
+        ssize_t n = 0;
+        do {
+            n = ::sendto(sendFd_, datagram.data(), datagram.size(), MSG_NOSIGNAL | flags,
+                         reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        } while (n < 0 && errno == EINTR);
+        return n == static_cast<ssize_t>(datagram.size());
+    };
+    if (send(MSG_DONTWAIT)) return true;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    // The receiver does not take its datagrams (stopped): waiting for room is a wait.
+    const WorkHold::Pause pause;
+    return send(0);
 }
 
 }  // namespace platform

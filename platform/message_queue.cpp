@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -69,6 +70,21 @@ std::filesystem::path ActivityPath(DWORD tid) {
 // Windows never fires a window timer faster than every 10 ms. A fast simulated clock keeps that
 // bound in real time, so that a short timer does not become a busy loop.
 constexpr std::chrono::milliseconds kMinimumTimerPeriod(10);
+
+// Items that leave the queue without being taken: their clock holds end all the same.
+std::vector<QueueItem> EndHolds(std::vector<QueueItem> items) {
+    for (const QueueItem& item : items)
+        Clock::Instance().EndHold(item.clockHold);
+    return items;
+}
+
+// The sent messages among items, which the caller still has to answer.
+std::vector<QueueItem> SentAmong(const std::vector<QueueItem>& items) {
+    std::vector<QueueItem> sent;
+    std::ranges::copy_if(items, std::back_inserter(sent),
+                         [](const QueueItem& item) { return item.kind == QueueItemKind::Sent; });
+    return sent;
+}
 
 }  // namespace
 
@@ -209,7 +225,7 @@ bool ThreadQueue::Push(const QueueItem& item) {
     const std::lock_guard lock(mutex_);
     if (closed_) return false;
     if (item.kind == QueueItemKind::Posted) {
-        posted_.push_back(item.msg);
+        posted_.push_back(item);
     } else {
         control_.push_back(item);
     }
@@ -227,54 +243,66 @@ void ThreadQueue::PushReply(std::uint64_t requestId, LRESULT result) {
 }
 
 std::vector<QueueItem> ThreadQueue::DropWindow(HWND hwnd) {
-    const std::lock_guard lock(mutex_);
-    std::vector<QueueItem> sent;
-    std::erase_if(control_, [&](const QueueItem& item) {
-        if (item.msg.hwnd != hwnd) return false;
-        if (item.kind == QueueItemKind::Sent) sent.push_back(item);
-        return true;
-    });
-    std::erase_if(posted_, [&](const MSG& msg) { return msg.hwnd == hwnd; });
-    std::erase_if(timers_, [&](const Timer& timer) { return timer.hwnd == hwnd; });
-    UpdateWaitingLocked();
-    return sent;
+    std::vector<QueueItem> dropped;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto drop = [&](const QueueItem& item) {
+            if (item.msg.hwnd != hwnd) return false;
+            dropped.push_back(item);
+            return true;
+        };
+        std::erase_if(control_, drop);
+        std::erase_if(posted_, drop);
+        std::erase_if(timers_, [&](const Timer& timer) { return timer.hwnd == hwnd; });
+        UpdateWaitingLocked();
+    }
+    return SentAmong(EndHolds(std::move(dropped)));
 }
 
 std::vector<QueueItem> ThreadQueue::Close() {
-    const std::lock_guard lock(mutex_);
-    closed_ = true;
-    std::vector<QueueItem> sent;
-    for (const QueueItem& item : control_) {
-        if (item.kind == QueueItemKind::Sent) sent.push_back(item);
+    std::vector<QueueItem> dropped;
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped.assign(control_.begin(), control_.end());
+        dropped.insert(dropped.end(), posted_.begin(), posted_.end());
+        control_.clear();
+        posted_.clear();
+        timers_.clear();
+        UpdateWaitingLocked();
     }
-    control_.clear();
-    posted_.clear();
-    timers_.clear();
-    UpdateWaitingLocked();
-    return sent;
+    return SentAmong(EndHolds(std::move(dropped)));
 }
 
 std::optional<QueueItem> ThreadQueue::TakeControl() {
-    const std::lock_guard lock(mutex_);
-    if (control_.empty()) return std::nullopt;
-    QueueItem item = control_.front();
-    control_.pop_front();
-    NoteCheck();
-    UpdateWaitingLocked();
+    std::optional<QueueItem> item;
+    {
+        const std::lock_guard lock(mutex_);
+        if (control_.empty()) return std::nullopt;
+        item = control_.front();
+        control_.pop_front();
+        NoteCheck();
+        UpdateWaitingLocked();
+    }
+    Clock::Instance().EndHold(item->clockHold);
     return item;
 }
 
 std::optional<MSG> ThreadQueue::TakePosted(HWND filter, UINT filterMin, UINT filterMax) {
-    const std::lock_guard lock(mutex_);
-    const auto it = std::find_if(posted_.begin(), posted_.end(), [&](const MSG& msg) {
-        return msg.message == WM_QUIT || Matches(msg, filter, filterMin, filterMax);
-    });
-    if (it == posted_.end()) return std::nullopt;
-    const MSG msg = *it;
-    posted_.erase(it);
-    NoteCheck();
-    UpdateWaitingLocked();
-    return msg;
+    QueueItem item;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto it = std::find_if(posted_.begin(), posted_.end(), [&](const QueueItem& i) {
+            return i.msg.message == WM_QUIT || Matches(i.msg, filter, filterMin, filterMax);
+        });
+        if (it == posted_.end()) return std::nullopt;
+        item = *it;
+        posted_.erase(it);
+        NoteCheck();
+        UpdateWaitingLocked();
+    }
+    Clock::Instance().EndHold(item.clockHold);
+    return item.msg;
 }
 
 void ThreadQueue::SetQuit(int exitCode) {
@@ -365,6 +393,7 @@ std::uint64_t ThreadQueue::Generation() const {
 }
 
 void ThreadQueue::WaitForChange(std::uint64_t seen, std::chrono::nanoseconds maxWait) {
+    const WorkHold::Pause pause;
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, maxWait, [&] { return generation_ != seen; });
 }

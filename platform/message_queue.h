@@ -33,6 +33,9 @@ struct QueueItem {
     QueueItemKind kind = QueueItemKind::Posted;
     MSG msg;           // ShowRequest: wParam holds the show command
     ReplyRoute reply;  // Sent only
+    // The simulated clock's hold for a message from another process (Clock::BeginMessageHold),
+    // ended when the message leaves the queue; -1: none.
+    int clockHold = -1;
 };
 
 // What other processes read to decide whether the thread hangs. Times are MonotonicMs().
@@ -127,7 +130,7 @@ class ThreadQueue {
     std::uint64_t generation_ = 0;
     bool closed_ = false;
     std::deque<QueueItem> control_;
-    std::deque<MSG> posted_;
+    std::deque<QueueItem> posted_;
     std::optional<int> quit_;
     std::vector<Timer> timers_;
     std::uint64_t nextRequest_ = 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/local_socket.h"
 #include "platform/process_windows.h"
@@ -20,6 +21,7 @@ bool PushToWindow(const RoutedMessage& m, QueueItemKind kind, const ReplyRoute& 
     item.kind = kind;
     item.msg = MSG{m.hwnd, m.message, static_cast<WPARAM>(m.wParam), static_cast<LPARAM>(m.lParam)};
     item.reply = reply;
+    item.clockHold = m.clockHold;
     return window->queue->Push(item);
 }
 
@@ -32,6 +34,7 @@ bool DeliverLocally(const RoutedMessage& m) {
             QueueItem item;
             item.msg =
                 MSG{0, m.message, static_cast<WPARAM>(m.wParam), static_cast<LPARAM>(m.lParam)};
+            item.clockHold = m.clockHold;
             return queue != nullptr && queue->Push(item);
         }
         case RouteKind::Send: {
@@ -74,8 +77,9 @@ void OnDatagram(std::span<const std::byte> bytes) {
     RoutedMessage m;
     if (bytes.size() != sizeof m) return;
     std::memcpy(&m, bytes.data(), sizeof m);
-    if (m.magic != RoutedMessage::kMagic || DropsForeign(m)) return;
-    DeliverLocally(m);
+    if (m.magic != RoutedMessage::kMagic) return;
+    // A message that does not reach a queue holds the clock no longer.
+    if (DropsForeign(m) || !DeliverLocally(m)) Clock::Instance().EndHold(m.clockHold);
 }
 
 LocalSocket& Socket() {

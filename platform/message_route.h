@@ -25,10 +25,10 @@ struct RoutedMessage {
     UINT message = 0;
     std::uint64_t wParam = 0;
     std::int64_t lParam = 0;
-    DWORD targetTid = 0;  // PostThread, Reply
-    DWORD replyPid = 0;   // Send
-    DWORD replyTid = 0;   // Send
-    std::uint32_t reserved = 0;
+    DWORD targetTid = 0;          // PostThread, Reply
+    DWORD replyPid = 0;           // Send
+    DWORD replyTid = 0;           // Send
+    std::int32_t clockHold = -1;  // the simulated clock's hold while it is on its way; -1: none
     std::uint64_t requestId = 0;  // Send, Reply
     std::int64_t result = 0;      // Reply
 

@@ -203,6 +203,7 @@ bool PollReadable(int fd, std::chrono::nanoseconds realWait) {
 }
 
 DWORD WaitForStranger(pid_t pid, DWORD milliseconds) {
+    const WorkHold::Pause pause;
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0) return WAIT_OBJECT_0;  // no such process (any more)
     bool ended = false;

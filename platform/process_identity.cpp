@@ -22,20 +22,32 @@ std::string ReadProcFile(const char* path) {
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
-}  // namespace
-
-std::uint64_t ProcessStartTime(DWORD pid) {
-    if (pid == 0) return 0;
+// The fields of /proc/<pid>/stat from the state (field 3) on; empty when it cannot be read.
+std::string StatFromState(DWORD pid) {
+    if (pid == 0) return {};
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
     const std::string stat = ReadProcFile(path);
     // The command name may hold blanks and parentheses: the fields start after the last ')'.
     const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size()) return 0;
-    const char state = stat[close + 2];
+    if (close == std::string::npos || close + 2 >= stat.size()) return {};
+    return stat.substr(close + 2);
+}
+
+}  // namespace
+
+bool IsProcessStopped(DWORD pid) {
+    const std::string stat = StatFromState(pid);
+    return !stat.empty() && (stat[0] == 'T' || stat[0] == 't');
+}
+
+std::uint64_t ProcessStartTime(DWORD pid) {
+    const std::string stat = StatFromState(pid);
+    if (stat.empty()) return 0;
+    const char state = stat[0];
     if (state == 'Z' || state == 'X' || state == 'x') return 0;
     // Field 3 is the state; the start time is field 22.
-    const char* p = stat.c_str() + close + 2;
+    const char* p = stat.c_str();
     for (int field = 3; field < 22; ++field) {
         p = std::strchr(p, ' ');
         if (p == nullptr) return 0;

@@ -12,6 +12,9 @@ namespace platform {
 // not exist or has ended (a zombie counts as ended).
 std::uint64_t ProcessStartTime(DWORD pid);
 
+// True while the process is stopped (a signal or a debugger stopped it).
+bool IsProcessStopped(DWORD pid);
+
 // The calling process's start time, read once.
 std::uint64_t OwnStartTime();
 

@@ -70,6 +70,18 @@ std::string ExecutableName(const std::string& procDir) {
     return exe.substr(exe.rfind('/') + 1);
 }
 
+// The value of the variable in an environment block (entries ended by zero bytes).
+std::optional<std::string_view> EnvironmentEntry(std::string_view environment,
+                                                 std::string_view name) {
+    while (!environment.empty()) {
+        const std::string_view entry = environment.substr(0, environment.find('\0'));
+        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+            return entry.substr(name.size() + 1);
+        environment.remove_prefix(std::min(environment.size(), entry.size() + 1));
+    }
+    return std::nullopt;
+}
+
 // The namespace a process was started in: ORVANDEL_NAMESPACE of its environment, empty without
 // the variable. Nullopt when the environment cannot be read (another user's process, one that
 // changed its user): where it belongs is unknown, so it belongs to no namespace, not even to the
@@ -77,14 +89,8 @@ std::string ExecutableName(const std::string& procDir) {
 std::optional<std::string> NamespaceOfProcess(const std::string& procDir) {
     const std::optional<std::string> environment = ReadProcFile(procDir + "/environ");
     if (!environment) return std::nullopt;
-    constexpr std::string_view kVariable = "ORVANDEL_NAMESPACE=";
-    std::string_view rest = *environment;
-    while (!rest.empty()) {
-        const std::string_view entry = rest.substr(0, rest.find('\0'));
-        if (entry.starts_with(kVariable)) return NamespaceFromValue(entry.substr(kVariable.size()));
-        rest.remove_prefix(std::min(rest.size(), entry.size() + 1));
-    }
-    return std::string();
+    const auto value = EnvironmentEntry(*environment, "ORVANDEL_NAMESPACE");
+    return value ? NamespaceFromValue(*value) : std::string();
 }
 
 // The effective user of a process (the second id of the "Uid:" line of /proc/<pid>/status);
@@ -217,6 +223,15 @@ bool IsProcessRunning(const std::vector<std::wstring>& imageNames) {
 
 bool ImageNamesEqual(std::wstring_view a, std::wstring_view b) {
     return EqualsNoCase(WithoutExe(a), WithoutExe(b));
+}
+
+std::optional<std::string> ProcessEnvironmentValue(DWORD processId, std::string_view name) {
+    const std::optional<std::string> environment =
+        ReadProcFile("/proc/" + std::to_string(processId) + "/environ");
+    if (!environment) return std::nullopt;
+    const auto value = EnvironmentEntry(*environment, name);
+    if (!value) return std::nullopt;
+    return std::string(*value);
 }
 
 }  // namespace platform

@@ -35,6 +35,10 @@ std::optional<ProcessEntry> FindProcess(DWORD processId);
 // Cheaper than looking through a snapshot: a process whose name matches none is read no further.
 bool IsProcessRunning(const std::vector<std::wstring>& imageNames);
 
+// The value of a variable in the environment a process was started with; nullopt when the
+// environment cannot be read (another user's process, one that has ended) or lacks the variable.
+std::optional<std::string> ProcessEnvironmentValue(DWORD processId, std::string_view name);
+
 // Image names compare without regard to case and without a trailing ".exe", so the timer's
 // "FriioView.exe" matches the executable "FriioView".
 bool ImageNamesEqual(std::wstring_view a, std::wstring_view b);

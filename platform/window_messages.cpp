@@ -45,11 +45,13 @@ std::optional<Destination> Locate(HWND hwnd) {
 // Routes a message to the thread of `destination`. On its way to another process it is noted in
 // that thread's shared activity until the thread looks at its queue: a thread whose process
 // cannot even take the message in (stopped) is then seen to hang, as one that lets its queue
-// wait is.
-bool RouteTo(const Destination& destination, const RoutedMessage& m) {
+// wait is. A simulated clock stands still until that thread has taken the message.
+bool RouteTo(const Destination& destination, RoutedMessage m) {
     if (destination.pid == OwnPid()) return RouteMessage(destination.pid, m);
     const std::uint64_t noted = NoteMessageUnderway(destination.pid, destination.tid);
+    m.clockHold = Clock::Instance().BeginMessageHold(destination.pid);
     if (RouteMessage(destination.pid, m)) return true;
+    Clock::Instance().EndHold(m.clockHold);
     WithdrawMessageUnderway(destination.pid, destination.tid, noted);
     return false;
 }

@@ -4,8 +4,10 @@
 #include <time.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -13,9 +15,12 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/window_messages.h"
+#include "tests/support/helper_process.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/services_helper.h"
+#include "tests/support/wait_until.h"
 
 namespace platform {
 namespace {
@@ -150,6 +155,10 @@ TEST_F(SimulatedClockTest, SleepsRunAtTheClocksRate) {
 namespace platform {
 namespace {
 
+// The platform test helper's message that keeps its window from taking messages until it reads
+// a line.
+constexpr UINT kStallMessage = WM_USER + 50;
+
 // A world's clock as two of its processes see it (two clocks on one setting share the holds),
 // running fast, so that real time spent while it is held would show as whole clock minutes.
 class ClockHoldTest : public ::testing::Test {
@@ -200,7 +209,7 @@ TEST_F(ClockHoldTest, AHeldClockStandsStillInEveryProcessAndWaitsOnItLastTheirCl
     EXPECT_GT(deadline.RealWait().count(), 0);
     EXPECT_LE(deadline.RealWait(), std::chrono::milliseconds(5));
 
-    here_->EndStartUpHold(slot);
+    here_->EndHold(slot);
     EXPECT_GT(ClockSecondsOver(*there_, 100), 50.0);
     EXPECT_TRUE(deadline.Passed());
     EXPECT_EQ(there_->HoldsEndedByBound(), 0);
@@ -249,6 +258,63 @@ TEST_F(ClockHoldTest, AProgramThatEndsBeforeItIsReadyReleasesTheClock) {
         EXPECT_FALSE(CreateProcessW(sandbox_.Wide("missing"), L" x", L"", &pid));
     }
     EXPECT_GT(ClockSecondsOver(*there_, 50), 25.0);
+}
+
+// A message on its way to another process of the world holds the clock until the receiving
+// thread takes it from its queue: however late a busy machine runs that thread, no clock time
+// passes meanwhile. A receiver that does not take it holds the clock for half a second at most,
+// and a stopped one not at all.
+TEST_F(ClockHoldTest, AMessageToAnotherProcessHoldsTheClockUntilItIsTaken) {
+    test_support::HelperProcess receiver(PLATFORM_TEST_HELPER, {"window", "receiver", "0", "1"});
+    const auto hwnd = receiver.Expect("hwnd ");
+    ASSERT_TRUE(hwnd.has_value());
+    const std::string target = hwnd->substr(0, hwnd->find(' '));
+    // The first stalls the receiver until it reads a line; the second waits behind it.
+    test_support::HelperProcess sender(PLATFORM_TEST_HELPER,
+                                       {"post", target, std::to_string(kStallMessage), "2"});
+    ASSERT_EQ(sender.Expect("posted "), "2");
+    ASSERT_TRUE(receiver.Expect("stall").has_value());
+    EXPECT_LT(ClockSecondsOver(*there_, 300), 1.0);
+    receiver.WriteLine("go");
+    ASSERT_TRUE(receiver.Expect("msg " + std::to_string(kStallMessage) + " 1").has_value());
+    EXPECT_GT(ClockSecondsOver(*there_, 100), 50.0);
+
+    // Stalled for good: the clock runs again once the second message has waited its while.
+    test_support::HelperProcess again(PLATFORM_TEST_HELPER,
+                                      {"post", target, std::to_string(kStallMessage), "2"});
+    ASSERT_EQ(again.Expect("posted "), "2");
+    ASSERT_TRUE(receiver.Expect("stall").has_value());
+    const auto stalled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return ClockSecondsOver(*there_, 20) > 10.0; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - stalled, std::chrono::milliseconds(450));
+    receiver.WriteLine("go");
+    ASSERT_TRUE(receiver.Expect("msg " + std::to_string(kStallMessage) + " 1").has_value());
+
+    // Stopped: its messages hold nothing.
+    ASSERT_EQ(::kill(receiver.Pid(), SIGSTOP), 0);
+    test_support::HelperProcess third(PLATFORM_TEST_HELPER,
+                                      {"post", target, std::to_string(WM_USER + 1), "3"});
+    ASSERT_EQ(third.Expect("posted "), "3");
+    EXPECT_GT(ClockSecondsOver(*there_, 100), 50.0);
+    ::kill(receiver.Pid(), SIGCONT);
+}
+
+// A thread at work holds the clock, and lets go of it while it waits: the time a busy machine
+// takes to run it is no time of the clock, the time it waits is.
+TEST_F(ClockHoldTest, AThreadAtWorkHoldsTheClockAndLetsGoOfItWhileItWaits) {
+    DWORD pid = 0;
+    ASSERT_TRUE(CreateProcessW(test_support::ServicesHelperPath(),
+                               L" work " + sandbox_.Wide("flag") + L" " + sandbox_.Wide("working") +
+                                   L" " + sandbox_.Wide("waiting"),
+                               L"", &pid));
+    ASSERT_TRUE(AppearsInTime("working"));
+    EXPECT_LT(ClockSecondsOver(*there_, 100), 1.0);
+    std::ofstream(sandbox_.Native("flag")) << "\n";
+    ASSERT_TRUE(AppearsInTime("waiting"));
+    EXPECT_GT(ClockSecondsOver(*there_, 100), 50.0);
+    TerminateProcess(pid, 1);
+    EXPECT_EQ(WaitForProcess(pid, 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(there_->HoldsEndedByBound(), 0);
 }
 
 }  // namespace

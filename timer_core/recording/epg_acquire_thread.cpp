@@ -1,5 +1,6 @@
 #include "timer_core/recording/epg_acquire_thread.h"
 
+#include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/process.h"
 #include "platform/process_snapshot.h"
@@ -72,6 +73,9 @@ class ViewerEpgPort : public EpgAcquisitionPort {
 
 platform::DWORD EpgAcquireThreadProc(const std::shared_ptr<TimerManager>& manager,
                                      const platform::Event& stop, std::int32_t delayMs) {
+    // Its moments matter (a viewer's status polled, a collection closed): its own work costs no
+    // time of a simulated clock.
+    const platform::WorkHold working;
     ViewerEpgPort port(manager, stop);
     return RunEpgAcquisition(port, delayMs);
 }

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/window_messages.h"
 #include "shared/shared_memory_readers.h"
@@ -56,6 +57,8 @@ RecordThread::RecordThread(std::shared_ptr<RecThreadSlot> slot)
 }
 
 platform::DWORD RecordThread::Run() {
+    // Its moments are those of the recording: its own work costs no time of a simulated clock.
+    const platform::WorkHold working;
     if (!Begin()) return 0;
     while (Cycle()) {
         if (platform::WaitForSingleObject(slot_->stopEvent, period_) != platform::WAIT_TIMEOUT)

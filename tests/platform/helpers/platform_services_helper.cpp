@@ -19,6 +19,9 @@
 //                             writes its clock's elapsed nanoseconds to <ready> and waits there
 //                             until killed
 //   die-starting <ms>         ends after <ms> of real time without ever being ready
+//   work <flag> <working> <waiting>   works (WorkHold) from creating <working> until the file
+//                             <flag> exists (at most 20 s), then creates <waiting> and waits on
+//                             the clock until killed
 // Every other command reports at once that the program is ready.
 #include <fcntl.h>
 #include <signal.h>
@@ -148,6 +151,24 @@ int StartSlowly(char** a) {
         ::pause();
 }
 
+void Touch(const char* path) {
+    std::ofstream(std::string(path) + ".new") << "\n";
+    std::filesystem::rename(std::string(path) + ".new", path);
+}
+
+int Work(char** a) {
+    {
+        const platform::WorkHold working;
+        Touch(a[1]);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!std::filesystem::exists(a[0]) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Touch(a[2]);
+        platform::Sleep(600000);
+    }
+    return 0;
+}
+
 int DieStarting(char** a) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(a[0])));
     return 0;
@@ -164,6 +185,7 @@ int main(int argc, char** argv) {
     if (command == "die-starting" && n == 1) return DieStarting(a);
     platform::ReportProgramReady();
     if (command == "ini-write" && n == 4) return IniWrite(a);
+    if (command == "work" && n == 3) return Work(a);
     if (command == "reg-write" && n == 3) return RegWrite(a);
     if (command == "hold-file" && (n == 2 || n == 3)) return HoldFile(a, n);
     if (command == "clock-sample" && n == 1) return ClockSample(a);
