@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wait_until.h"
+
 namespace test_support {
 
 class HelperProcess {
@@ -29,10 +31,11 @@ class HelperProcess {
 
     // The next line the helper writes, without its end; nullopt on time-out or end of output.
     std::optional<std::string> ReadLine(
-        std::chrono::milliseconds timeout = std::chrono::seconds(20));
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(kBusyMachineMs));
     // Reads lines until one starts with `prefix`; returns the rest of it.
-    std::optional<std::string> Expect(const std::string& prefix,
-                                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    std::optional<std::string> Expect(
+        const std::string& prefix,
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(kBusyMachineMs));
     void WriteLine(const std::string& line);
 
     // Closes the helper's input (helpers that hold something end then) and waits for its exit.

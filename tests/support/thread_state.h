@@ -4,10 +4,12 @@
 
 #include <sys/types.h>
 
+#include "tests/support/wait_until.h"
+
 namespace test_support {
 
 // Waits until the thread (a kernel thread id of this process) sleeps, that is, is blocked in a
 // wait; false when it did not within timeoutMs.
-bool WaitUntilThreadSleeps(pid_t tid, int timeoutMs = 10000);
+bool WaitUntilThreadSleeps(pid_t tid, int timeoutMs = kBusyMachineMs);
 
 }  // namespace test_support

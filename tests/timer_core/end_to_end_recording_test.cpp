@@ -47,9 +47,12 @@ constexpr double kKillMeasure = 2;
 constexpr double kAfterEnd = 10;
 // A recording that ends at a moment (the viewer's own end, or the timer's close in its cycle of a
 // second) has its file grow until a chunk before it (32 packets at 2 Mbit/s: 24 ms of real time,
-// 0.7 s of this clock at rate 30) and at most this much after it.
+// 0.7 s of this clock at rate 30) and at most two seconds after it, and one more when the
+// plug-in reads the broadcast clock a second behind (its offset is told in whole seconds, and a
+// time mark reaches it a moment after its second began): the timer then starts and ends a
+// recording in follow mode a second later, as it should.
 constexpr double kChunkSlack = 1;
-constexpr double kStopLate = 2;
+constexpr double kStopLate = 2 + 1;
 
 platform::SYSTEMTIME At(int hour, int minute, int second = 0) {
     return broadcast_sim::JstTime(2026, 12, 4, hour, minute, second);
@@ -417,6 +420,9 @@ TEST_F(EndToEndRecordingScenarioTest, AViewerKilledThreeMinutesBeforeTheEndEndsT
     ASSERT_TRUE(WaitForClock(world, killAt));
     const auto viewers = world.ViewerPids();
     ASSERT_EQ(viewers.size(), 1u);
+    // The clock read before the kill and after it: however late a busy machine runs this test
+    // between the two, the file ends between them.
+    const platform::SYSTEMTIME killing = world.Now();
     world.KillViewer(viewers.front());
     const platform::SYSTEMTIME killed = world.Now();
 
@@ -429,7 +435,7 @@ TEST_F(EndToEndRecordingScenarioTest, AViewerKilledThreeMinutesBeforeTheEndEndsT
     EXPECT_EQ(stored->resultText, L"録画中に終了された可能性があります ");
     const auto recording = Find(world, "みなと映画");
     ASSERT_TRUE(recording.has_value());
-    ExpectSpans(*recording, Early(film.start), Plus(killed, -kKillMeasure));
+    ExpectSpans(*recording, Early(film.start), Plus(killing, -kKillMeasure));
     EXPECT_LE(Clock(recording->last), Clock(killed));
     ASSERT_TRUE(WaitForClock(world, Plus(*ended, 10)));
     EXPECT_EQ(fs::file_size(recording->path), recording->size);
@@ -453,12 +459,15 @@ platform::DWORD FollowingViewer(const TimerWorld& world) {
 }
 
 // Starts the world, reserves the programme in follow mode and stops its viewer (SIGSTOP) once
-// the plug-in tells the programme: the stopped viewer, 0 when something failed.
+// the plug-in tells the programme and the clock has passed `at` (if given): the stopped viewer,
+// 0 when something failed.
 platform::DWORD StopTheFollowingViewer(TimerWorld& world, const Programme& programme,
-                                       const std::wstring& title) {
+                                       const std::wstring& title,
+                                       std::optional<platform::SYSTEMTIME> at = std::nullopt) {
     platform::DWORD viewer = 0;
     if (!world.Start() || !world.AddReservation(Reservation(title, programme, 1)) ||
-        !WaitUntil([&] { return (viewer = FollowingViewer(world)) != 0; }, 60000) ||
+        !WaitUntil([&] { return (viewer = FollowingViewer(world)) != 0; }) ||
+        (at && !WaitUntil([&] { return Clock(world.Now()) >= Clock(*at); })) ||
         ::kill(static_cast<pid_t>(viewer), SIGSTOP) != 0) {
         return 0;
     }
@@ -507,14 +516,17 @@ TEST_F(EndToEndRecordingScenarioTest, AViewerThatStopsAnsweringInTheFinalMinuteI
     Print("10", *recording, news.start, end);
 }
 
-// 11. The same at a clock too fast for the hang to show within the final minute: the start goes
-// to a viewer that never records. The slot ends at the programme's end with the note of a
-// recording cut short, not "録画終了".
+// 11. The same a few seconds of a fast clock before the recording is asked for, too late for the
+// hang to show within the final minute (five seconds of real time are a hundred of this clock):
+// the start goes to a viewer that never records. The slot ends at the programme's end with the
+// note of a recording cut short, not "録画終了".
 TEST_F(EndToEndRecordingScenarioTest, ARecordingThatHoldsNothingIsNotReportedAsRecorded) {
     const Programme news{kMinato, 11, At(10, 0), 60, "みなとニュース"};
     const std::vector<Programme> programmes = OnMinato({news});
     TimerWorld world(Options(At(9, 58, 35), 20, Broadcast(programmes)));
-    ASSERT_NE(StopTheFollowingViewer(world, news, L"みなとニュース"), 0u);
+    ASSERT_NE(
+        StopTheFollowingViewer(world, news, L"みなとニュース", Plus(news.start, -kStartSec - 11)),
+        0u);
 
     const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
     ASSERT_TRUE(ended.has_value());
@@ -544,7 +556,7 @@ TEST_F(EndToEndRecordingScenarioTest, WithoutThePlugInFollowModeIsGivenUpAndTheR
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.AddReservation(Reservation(L"みなとニュース", news, 1)));
 
-    const auto off = world.WaitForMessage(timer_core::WM_RESERVATION_UPDATED, 1, 20000);
+    const auto off = world.WaitForMessage(timer_core::WM_RESERVATION_UPDATED, 1, kBusyMachineMs);
     ASSERT_TRUE(off.has_value());
     // Started at r = 60 s, 7 s for it, then one poll a second: the 31st at about r = 22 s, in
     // any case before the prepared start.

@@ -27,6 +27,7 @@ inline constexpr unsigned kEarlyMs = 8000;
 using test_support::FreshFolder;
 
 // Waits, in real time, until `done` holds; returns `done()`.
+using test_support::kBusyMachineMs;
 using test_support::WaitUntil;
 
 // Real milliseconds that a span of clock time takes.
