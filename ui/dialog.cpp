@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -67,7 +68,7 @@ int Dialog::DoModal(HWND owner) {
     // Modal to its owner only, as Windows dialogs are: other windows (a non-blocking message
     // box, the windows of other dialogs) stay usable.
     setWindowModality(Qt::WindowModal);
-    if (!ended_) result = exec();
+    if (!ended_) result = RunModalLoop();
     modal_ = false;
     DestroyHandle();
     return result;
@@ -81,11 +82,28 @@ bool Dialog::Create(HWND owner) {
     return true;
 }
 
+int Dialog::RunModalLoop() {
+    // A loop of its own rather than QDialog::exec, whose run ends whenever the window is hidden:
+    // a Windows dialog hidden (the main window minimised into its notification icon) keeps its
+    // modal run until EndDialog.
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    show();
+    if (!ended_) loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+    return result_;
+}
+
+void Dialog::EndModalRun() {
+    done(result_);
+    if (modalLoop_ != nullptr) modalLoop_->exit();
+}
+
 void Dialog::EndDialog(int result) {
     result_ = result;
     ended_ = true;
     if (modal_) {
-        done(result);
+        EndModalRun();
     } else {
         hide();
     }
@@ -93,7 +111,10 @@ void Dialog::EndDialog(int result) {
 
 bool Dialog::DestroyWindow() {
     if (hwnd_ == 0) return false;
-    if (modal_) done(result_);
+    if (modal_) {
+        ended_ = true;
+        EndModalRun();
+    }
     DestroyHandle();
     return true;
 }

@@ -41,6 +41,8 @@
 #include "ui/message_map.h"
 #include "ui/win_constants.h"
 
+class QEventLoop;
+
 namespace ui {
 
 class Dialog : public QDialog, public platform::WindowTarget {
@@ -57,7 +59,7 @@ class Dialog : public QDialog, public platform::WindowTarget {
     // --- running --------------------------------------------------------------------------
     // Runs the dialog modally (owned by `owner` when given) and returns IDOK, IDCANCEL or the
     // value given to EndDialog; -1 when the window could not be created. Posted messages and
-    // timers of the thread keep arriving while it runs.
+    // timers of the thread keep arriving while it runs, and hiding the window does not end it.
     int DoModal(HWND owner = 0);
     // Creates the window modelessly (hidden until ShowWindow), owned by `owner` when given.
     bool Create(HWND owner = 0);
@@ -168,6 +170,8 @@ class Dialog : public QDialog, public platform::WindowTarget {
     void accept() override;
 
   private:
+    int RunModalLoop();
+    void EndModalRun();
     bool CreateHandle(HWND owner, bool visible);
     void DestroyHandle();
     void ApplyWindowFlags();
@@ -184,6 +188,7 @@ class Dialog : public QDialog, public platform::WindowTarget {
     HWND owner_ = 0;
     bool modal_ = false;
     bool ended_ = false;
+    QEventLoop* modalLoop_ = nullptr;  // the modal run of DoModal while it lasts
     int result_ = IDCANCEL;
     bool resizable_ = false;
     bool minimizeBox_ = false;
