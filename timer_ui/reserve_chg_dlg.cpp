@@ -20,7 +20,7 @@ const ui::ControlSpec kControls[] = {
     {ui::IDC_STATIC, ControlKind::Static, L"追従", 14, 107, 70, 16},
     {CReserveChgDlg::IDC_FOLLOW, ControlKind::ComboBox, L"", 90, 104, 90, 22},
     {ui::IDC_STATIC, ControlKind::Static, L"録画時間", 14, 137, 70, 16},
-    {CReserveChgDlg::IDC_MINUTES, ControlKind::Edit, L"", 90, 134, 64, 22},
+    {CReserveChgDlg::IDC_MINUTES, ControlKind::Edit, L"", 90, 134, 64, 22, ui::style::Number},
     {ui::IDC_STATIC, ControlKind::Static, L"分", 162, 137, 30, 16},
     {ui::IDOK, ControlKind::PushButton, L"OK", 250, 176, 84, 24},
     {ui::IDCANCEL, ControlKind::PushButton, L"キャンセル", 342, 176, 84, 24},

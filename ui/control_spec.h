@@ -38,6 +38,9 @@ inline constexpr unsigned MultiLine = 0x08;  // edit: several lines, wrapped at 
 inline constexpr unsigned ReadOnly = 0x10;   // edit
 inline constexpr unsigned VScroll = 0x20;    // multi-line edit: a vertical scroll bar always
 inline constexpr unsigned Sorted = 0x40;     // list box: items kept in text order
+// Single-line edit of a number: its text is read with full-width digits (what a Japanese input
+// method types by default) as the digits they are. Other characters stay as typed.
+inline constexpr unsigned Number = 0x80;
 }  // namespace style
 
 namespace dialog_style {

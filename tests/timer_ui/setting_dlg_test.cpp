@@ -177,6 +177,30 @@ TEST_F(SettingDlgTest, TheTimeListRefusesWhatIsNoNewTimeOfDay) {
     EXPECT_EQ(Ini(L"Orvandel", L"1"), L"0,0,1");
 }
 
+// A Japanese input method types full-width digits by default; every number field takes them as
+// the digits they are, and the file gets the digits the timer reads.
+TEST_F(SettingDlgTest, NumberFieldsTakeFullWidthDigits) {
+    Dlg dlg(ini);
+    Open(dlg);
+    timer_ui_test::TypeText(dlg.GetDlgItem(Dlg::IDC_HOUR), QStringLiteral("２１"));
+    timer_ui_test::TypeText(dlg.GetDlgItem(Dlg::IDC_MINUTE), QStringLiteral("３０"));
+    ClickButton(dlg, Dlg::IDC_ADD_TIME);
+    EXPECT_EQ(TimeItems(), std::vector<std::wstring>{L"21:30+"});
+    for (const int id :
+         {Dlg::IDC_TUNER_COUNT, Dlg::IDC_TUNER_COUNT2, Dlg::IDC_START_SEC, Dlg::IDC_END_SEC})
+        dlg.SetDlgItemText(id, L"");
+    timer_ui_test::TypeText(dlg.GetDlgItem(Dlg::IDC_TUNER_COUNT), QStringLiteral("２"));
+    timer_ui_test::TypeText(dlg.GetDlgItem(Dlg::IDC_TUNER_COUNT2), QStringLiteral("１"));
+    timer_ui_test::TypeText(dlg.GetDlgItem(Dlg::IDC_START_SEC), QStringLiteral("３０秒"));
+    timer_ui_test::TypeText(dlg.GetDlgItem(Dlg::IDC_END_SEC), QStringLiteral("1５"));
+    ClickButton(dlg, ui::IDOK);
+    EXPECT_EQ(Ini(L"SET", L"TunerCount"), L"2");
+    EXPECT_EQ(Ini(L"SET", L"TunerCount2"), L"1");
+    EXPECT_EQ(Ini(L"SET", L"StartSec"), L"30秒");
+    EXPECT_EQ(Ini(L"SET", L"EndSec"), L"15");
+    EXPECT_EQ(Ini(L"Orvandel", L"0"), L"21,30,1");
+}
+
 TEST_F(SettingDlgTest, UntickingATimeDisablesItAndTickingEnablesIt) {
     SetIni(L"Orvandel", L"Count", L"2");
     SetIni(L"Orvandel", L"0", L"3,0,1");
