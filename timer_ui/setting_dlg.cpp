@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "platform/private_profile.h"
 #include "shared/channel_table_text.h"
@@ -104,6 +106,10 @@ const ui::ControlSpec kControls[] = {
 const ui::DialogTemplate kTemplate{L"設定", kWidth, kHeight, 0, kControls};
 
 constexpr const wchar_t* kSet = L"SET";
+// Followed by the settings file's path.
+constexpr std::wstring_view kNotSaved =
+    L"設定を保存できませんでした。ディスクの空きと設定ファイルへの書き込み権限を確認してください"
+    L"\r\n\r\n";
 constexpr const wchar_t* kTimes = L"Orvandel";
 constexpr platform::DWORD kTextBuffer = 512;
 
@@ -182,11 +188,11 @@ int CSettingDlg::ReadInt(const wchar_t* key, int fallback) const {
     return static_cast<int>(platform::GetPrivateProfileIntW(kSet, key, fallback, iniPath_.c_str()));
 }
 
-void CSettingDlg::WriteText(const wchar_t* section, const wchar_t* key,
+bool CSettingDlg::WriteText(const wchar_t* section, const wchar_t* key,
                             const std::wstring& value) const {
     // A line end (a picked file's name may hold one) would start a line of its own in the file.
-    platform::WritePrivateProfileStringW(section, key, shared::OneLineName(value, L"\r\n").c_str(),
-                                         iniPath_.c_str());
+    return platform::WritePrivateProfileStringW(
+               section, key, shared::OneLineName(value, L"\r\n").c_str(), iniPath_.c_str()) != 0;
 }
 
 void CSettingDlg::ReadIni() {
@@ -225,42 +231,53 @@ void CSettingDlg::AddTime(std::unique_ptr<timer_core::EpgTimeEntry> entry) {
     times_.push_back(std::move(entry));
 }
 
-void CSettingDlg::WriteIni() {
+bool CSettingDlg::WriteIni() {
     // A radio group that showed no choice (a value out of range in the file) keeps its value.
     const int recEnd = RecEnd_;
     const int viewOption = ViewOption_;
     UpdateData(true);
     if (RecEnd_ < 0) RecEnd_ = recEnd;
     if (ViewOption_ < 0) ViewOption_ = viewOption;
-    WriteText(kSet, L"FriioViewPath", FriioViewPath_);
-    WriteText(kSet, L"EpgViewPath", EpgViewPath_);
-    WriteText(kSet, L"StartSec", StartSec_);
-    WriteText(kSet, L"EndSec", EndSec_);
-    WriteText(kSet, L"TunerCount", TunerCount_);
-    WriteText(kSet, L"TunerCount2", TunerCount2_);
-    WriteText(kSet, L"RecEnd", std::to_wstring(RecEnd_));
-    WriteText(kSet, L"ViewOption", std::to_wstring(ViewOption_));
-    WriteText(kSet, L"AutoDel", std::to_wstring(AutoDel_));
-    WriteText(kSet, L"RecPriority", std::to_wstring(RecPriority_));
-    WriteText(kSet, L"NoErrLog", std::to_wstring(NoErrLog_));
-    WriteText(kSet, L"NoInfoLog", std::to_wstring(NoInfoLog_));
-    WriteText(kSet, L"NameManual", std::to_wstring(NameManual_));
     if (const auto* list = Item<ui::ListBox>(IDC_TIMES)) {
         for (int item = 0; item < list->GetCount(); ++item)
             EntryOfItem(*list, item)->enabled = list->GetCheck(item) == 1 ? 1 : 0;
     }
-    WriteText(kTimes, L"Count", std::to_wstring(times_.size()));
+    const std::pair<const wchar_t*, std::wstring> settings[] = {
+        {L"FriioViewPath", FriioViewPath_},
+        {L"EpgViewPath", EpgViewPath_},
+        {L"StartSec", StartSec_},
+        {L"EndSec", EndSec_},
+        {L"TunerCount", TunerCount_},
+        {L"TunerCount2", TunerCount2_},
+        {L"RecEnd", std::to_wstring(RecEnd_)},
+        {L"ViewOption", std::to_wstring(ViewOption_)},
+        {L"AutoDel", std::to_wstring(AutoDel_)},
+        {L"RecPriority", std::to_wstring(RecPriority_)},
+        {L"NoErrLog", std::to_wstring(NoErrLog_)},
+        {L"NoInfoLog", std::to_wstring(NoInfoLog_)},
+        {L"NameManual", std::to_wstring(NameManual_)},
+    };
+    bool written = true;
+    for (const auto& [key, value] : settings)
+        written = written && WriteText(kSet, key, value);
+    written = written && WriteText(kTimes, L"Count", std::to_wstring(times_.size()));
     for (std::size_t n = 0; n < times_.size(); ++n) {
         wchar_t value[48];
         std::swprintf(value, std::size(value), L"%d,%d,%d", times_[n]->hour, times_[n]->minute,
                       times_[n]->enabled);
-        WriteText(kTimes, std::to_wstring(n).c_str(), value);
+        written = written && WriteText(kTimes, std::to_wstring(n).c_str(), value);
     }
     UpdateData(false);
+    return written;
 }
 
 void CSettingDlg::OnBnClickedOk() {
-    WriteIni();
+    // The dialog stays open with what the user set, for another try or Cancel: closing it as if
+    // saved would lose every change without a word.
+    if (!WriteIni()) {
+        MessageBox(std::wstring(kNotSaved) + iniPath_);
+        return;
+    }
     ui::Dialog::OnOK();
 }
 
