@@ -192,6 +192,7 @@ class Dialog : public QDialog, public platform::WindowTarget {
     int result_ = IDCANCEL;
     bool resizable_ = false;
     bool minimizeBox_ = false;
+    bool topMost_ = false;
     bool closeRemoved_ = false;
     bool screenshotTaken_ = false;
     bool pictureDue_ = false;  // shown, its first picture not taken yet
