@@ -12,6 +12,7 @@
 #include "platform/last_error.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"
+#include "tests/support/full_file_system.h"
 #include "tests/support/other_user.h"
 #include "tests/support/wait_until.h"
 #include "tests/viewer/viewer_process.h"
@@ -444,6 +445,22 @@ TEST_F(RuntimeFolderTakenTest, WhenNoPlaceCanBeUsedItSaysWhyAndWaitsForTheBoxToB
     StartWithout(temp);
     Expect("FriioView: cannot start: no folder for its windows and messages can be used");
     Next(Shared(temp).string() + ": it is a symbolic link");
+    EXPECT_EQ(process->WaitFor(0ms), std::nullopt);
+}
+
+// Another user fills the temporary folder: the viewer refuses to start with the reason instead
+// of ending with SIGBUS when it first writes one of its named objects.
+TEST_F(RuntimeFolderTakenTest, OnAFullFileSystemItSaysWhyAndWaitsForTheBoxToBeClosed) {
+    const fs::path temp = sandbox.Native("tmp");
+    fs::create_directories(temp);
+    fs::create_directories(sandbox.Native("cache"));
+    launcher = test_support::FullFileSystemLauncher(temp, 1024 * 1024);
+    StartWithout(temp);
+    if (!process->Expect("full")) GTEST_SKIP() << "no private mount of a file system can be made";
+    Expect("FriioView: cannot start: no folder for its windows and messages can be used");
+    // The namespace's folder in it, where the trial reservation was made.
+    EXPECT_TRUE(Next(Shared(temp).string() + "/")
+                    .ends_with(": its file system has no room left (No space left on device)"));
     EXPECT_EQ(process->WaitFor(0ms), std::nullopt);
 }
 
