@@ -17,6 +17,7 @@
 #include "ui/message_pump.h"
 #include "ui/qt_text.h"
 #include "ui/screenshot.h"
+#include "ui/toolkit_translations.h"
 
 namespace ui {
 namespace {
@@ -30,6 +31,7 @@ UINT CheckStateImage(int checked) {
 }  // namespace
 
 Dialog::Dialog(const DialogTemplate& dialogTemplate) : QDialog(nullptr) {
+    InstallToolkitTranslations();
     resizable_ = (dialogTemplate.style & dialog_style::Resizable) != 0;
     minimizeBox_ = (dialogTemplate.style & dialog_style::MinimizeBox) != 0;
     topMost_ = (dialogTemplate.style & dialog_style::TopMost) != 0;
