@@ -12,6 +12,7 @@
 #include "platform/private_profile.h"
 #include "tests/capture_plugin/plugin_test_support.h"
 #include "tests/capture_plugin/window_parts_environment.h"
+#include "tests/support/dialog_layout_checks.h"
 #include "tests/support/review_picture.h"
 #include "tests/support/wait_until.h"
 #include "ui/list_box.h"
@@ -231,6 +232,8 @@ TEST_F(WindowViewsTest, PicturesOfBothViewsWithTheProgrammesOnAir) {
     host_.Attach(plugin_.get(), 21);
     ASSERT_TRUE(
         test_support::WaitUntil([&] { return !dlg.GetDlgItemText(IDC_NEXT_TEXT).empty(); }, 20000));
+    // The full view shows every text whole, the notes at its foot included.
+    test_support::ExpectTextsFit(dlg);
     const QString folder = ui::ScreenshotDirectory();
     EXPECT_TRUE(test_support::SaveReviewPicture(dlg, folder, QStringLiteral("plugin_full_view")));
     dlg.CheckDlgButton(IDC_VIEW_ONLY, 1);
