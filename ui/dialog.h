@@ -168,6 +168,9 @@ class Dialog : public QDialog, public platform::WindowTarget {
     void dropEvent(QDropEvent* event) override;
     void reject() override;
     void accept() override;
+    // A window that shows while its program is in the background (another program started it
+    // and the user has not turned to it yet) does not take the focus.
+    void setVisible(bool visible) override;
 
   private:
     int RunModalLoop();
