@@ -7,6 +7,7 @@
 #include "capture_plugin/plugin_ini.h"
 #include "capture_plugin/quorvantel_dlg.h"
 #include "capture_plugin/quorvantel_dlg_template.h"
+#include "ui/window_placement.h"
 
 namespace capture_plugin {
 namespace {
@@ -39,7 +40,13 @@ void CQuorvantelDlg::ApplyLayoutSettings() {
     OnBnClickedViewOnly();
     const std::int32_t x = ReadIniInt(iniPath_, L"PosX", -1);
     const std::int32_t y = ReadIniInt(iniPath_, L"PosY", -1);
-    if (x != -1 && y != -1) SetWindowPosition(x, y);
+    if (x != -1 && y != -1) {
+        SetWindowPosition(x, y);
+    } else if (const ui::Dialog* viewer = ui::Dialog::FromHandle(GetOwnerHwnd())) {
+        // Without a saved position: beside the viewer's window, not over it.
+        const QPoint at = ui::BesideOwner(*this, *viewer);
+        SetWindowPosition(at.x(), at.y());
+    }
 }
 
 void CQuorvantelDlg::SaveLayoutSettings() {

@@ -22,8 +22,10 @@ const ui::ControlSpec kControls[] = {
     {5004, ControlKind::PushButton, L"EPGデータ取得開始", 23, 334, 150, 21},
     {5005, ControlKind::PushButton, L"キャンセル", 196, 334, 150, 21},
     {5006, ControlKind::Edit, L"", 11, 365, 345, 46, style::MultiLine | style::ReadOnly},
-    {5015, ControlKind::Static, L"※取得には1チャンネル１～７分かかります。", 11, 414, 210, 14},
-    {5016, ControlKind::Static, L"予約録画などとかぶらないように注意してください。", 23, 431, 233,
+    // The two notes reach the right edge of the status text above them: in the width of the
+    // Windows layout (210 and 233) a Japanese font of this size cut both.
+    {5015, ControlKind::Static, L"※取得には1チャンネル１～７分かかります。", 11, 414, 345, 14},
+    {5016, ControlKind::Static, L"予約録画などとかぶらないように注意してください。", 23, 431, 333,
      14},
 };
 

@@ -41,22 +41,24 @@ const ui::ControlSpec kControls[] = {
     {ui::IDC_STATIC, ControlKind::Static, L"EPG表示アプリへのパス", 10, 330, 300, 14},
     {CSettingDlg::IDC_EPG_PATH, ControlKind::Edit, L"", 10, 348, 540, 21},
     {CSettingDlg::IDC_OPEN_EPG_PATH, ControlKind::PushButton, L"開く", 556, 348, 74, 21},
-    {ui::IDC_STATIC, ControlKind::GroupBox, L"起動時のオプション", 10, 378, 620, 122},
-    {CSettingDlg::IDC_START_OPTION, ControlKind::RadioButton, L"何もなし", 22, 398, 596, 16,
+    // The options start below the group's title, with the room the title takes in a Japanese
+    // font, and end above its frame.
+    {ui::IDC_STATIC, ControlKind::GroupBox, L"起動時のオプション", 10, 378, 620, 130},
+    {CSettingDlg::IDC_START_OPTION, ControlKind::RadioButton, L"何もなし", 22, 405, 596, 16,
      style::Group},
-    {5025, ControlKind::RadioButton, L"Friio_NowEpgList.datのパス", 22, 417, 596, 16},
-    {5026, ControlKind::RadioButton, L"Quorvantelのデータパス一覧", 22, 436, 596, 16},
-    {5027, ControlKind::RadioButton, L"Friio_NowEpgList.dat+Quorvantelのデータパス一覧", 22, 455,
+    {5025, ControlKind::RadioButton, L"Friio_NowEpgList.datのパス", 22, 424, 596, 16},
+    {5026, ControlKind::RadioButton, L"Quorvantelのデータパス一覧", 22, 443, 596, 16},
+    {5027, ControlKind::RadioButton, L"Friio_NowEpgList.dat+Quorvantelのデータパス一覧", 22, 462,
      596, 16},
     {5028, ControlKind::RadioButton, L"Friio_NowEpgList.dat+Quorvantelのデータパス一覧(-SAVEあり)",
-     22, 474, 596, 16},
+     22, 481, 596, 16},
     {CSettingDlg::IDC_TIME_SYNC, ControlKind::CheckBox,
-     L"放送波の時間情報を使用してPCの時計を補正する（実時間と誤差出ます）", 10, 508, 620, 16},
-    {ui::IDOK, ControlKind::PushButton, L"OK", 440, 536, 90, 24},
-    {ui::IDCANCEL, ControlKind::PushButton, L"キャンセル", 540, 536, 90, 24},
+     L"放送波の時間情報を使用してPCの時計を補正する（実時間と誤差出ます）", 10, 516, 620, 16},
+    {ui::IDOK, ControlKind::PushButton, L"OK", 440, 544, 90, 24},
+    {ui::IDCANCEL, ControlKind::PushButton, L"キャンセル", 540, 544, 90, 24},
 };
 
-const ui::DialogTemplate kTemplate{L"設定", 640, 570, 0, kControls};
+const ui::DialogTemplate kTemplate{L"設定", 640, 578, 0, kControls};
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <optional>
 #include <string>
 
@@ -119,10 +120,35 @@ bool FillTemporary(int fd, const std::string& target, std::string_view bytes) {
     return ok;
 }
 
+// The file a path finally names: symbolic links followed as the system follows them (a relative
+// link counts from its own folder), so that a write through a link replaces the file it points at
+// and the link stays, as editors that keep links do. A link to a file not there yet names that
+// file, which the write creates. Nullopt (errno ELOOP) for a loop or a chain longer than the
+// system follows.
+std::optional<std::string> FinalTarget(std::string path) {
+    constexpr int kMostLinks = 40;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= link.size()) return path;
+        link.resize(static_cast<std::size_t>(length));
+        path = link.front() == '/' ? link : FolderOfNative(path) + "/" + link;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
 }  // namespace
 
 BOOL WriteFileAtomically(std::wstring_view path, std::string_view bytes) {
-    const std::string target = ToNativePath(path);
+    const std::optional<std::string> final = FinalTarget(ToNativePath(path));
+    if (!final) {
+        SetLastError(ErrorFromErrno(errno));
+        return FALSE;
+    }
+    const std::string& target = *final;
     RemoveLeftoverTemporaries(target);
     const std::string temporary = TemporaryNameBeside(target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -3,7 +3,8 @@
 // temporary file beside the target, flushed to disk, and renamed over the target, then the
 // folder is flushed. A crash or kill at any instant leaves either the old file or the new one,
 // never a half-written one; readers keep reading by path as before. An existing target keeps its
-// permission bits.
+// permission bits. A path that is a symbolic link (or a chain of them) is written through: the
+// file it finally points at is the one replaced, and the link stays.
 //
 // The temporary file is ".<name>.tmp-<pid>-<start time>-<count>": the writer's process id with
 // its start time (ProcessStartTime; ids are reused, the pair names one process) and a count within

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <thread>
 
@@ -36,6 +37,27 @@ bool WriteAllToFd(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+namespace {
+
+std::atomic<int> reservationFailure{0};
+
+}  // namespace
+
+int ReserveFileSpace(int fd, off_t size) {
+    if (const int error = reservationFailure.load(std::memory_order_relaxed); error != 0)
+        return error;
+    // Where the file system cannot allocate ahead, the C library writes the blocks itself.
+    int result = 0;
+    do {
+        result = ::posix_fallocate(fd, 0, size);
+    } while (result == EINTR);
+    return result;
+}
+
+void SetFileSpaceReservationFailure(int error) {
+    reservationFailure.store(error, std::memory_order_relaxed);
 }
 
 namespace fd_io_detail {

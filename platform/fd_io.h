@@ -22,6 +22,16 @@ bool ReadAllFromFd(int fd, std::string* out,
 // Writes every byte; false (errno set, ENOSPC when the file takes no more) otherwise.
 bool WriteAllToFd(int fd, std::string_view bytes);
 
+// Makes the file at least `size` bytes long with every block of it allocated, before the file
+// is mapped: a write through a mapping to a page the file system cannot back (a full disk, a full
+// /tmp) is a SIGBUS that ends the program, where a reservation that fails is an error the caller
+// handles. 0, or the error number (ENOSPC or EDQUOT when there is no room).
+int ReserveFileSpace(int fd, off_t size);
+
+// Tests: every ReserveFileSpace of this process fails with `error` (ENOSPC: as on a full disk)
+// while it is not 0.
+void SetFileSpaceReservationFailure(int error);
+
 // flock(2) (LOCK_SH or LOCK_EX) waiting at most `limit`: 0, or -1 with errno (EWOULDBLOCK when
 // another holder kept it that long).
 int FlockWithin(int fd, int operation, std::chrono::milliseconds limit);

@@ -39,6 +39,8 @@ DWORD ErrorFromErrno(int errnoValue) {
             return ERROR_INVALID_PARAMETER;
         case EBADF:
             return ERROR_INVALID_HANDLE;
+        case ELOOP:
+            return ERROR_CANT_RESOLVE_FILENAME;
         default:
             return ERROR_ACCESS_DENIED;
     }

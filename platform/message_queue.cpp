@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "platform/clock.h"
+#include "platform/fd_io.h"
 #include "platform/process_identity.h"
 #include "platform/runtime_folder.h"
 
@@ -179,7 +180,13 @@ void ThreadQueue::ShareActivity() {
     activityPath_ = ActivityPath(tid_);
     if (activityPath_.empty()) return;
     const OwnedFd fd(OpenPrivateFile(activityPath_, O_RDWR | O_CREAT | O_TRUNC));
-    if (!fd.Valid() || ::ftruncate(fd.Get(), sizeof(ThreadActivity)) != 0) return;
+    // Without room for its page (a full file system) the activity stays this process's own:
+    // other processes then cannot tell whether the thread hangs, but nobody writes to a page
+    // that is not there.
+    if (!fd.Valid() || ReserveFileSpace(fd.Get(), sizeof(ThreadActivity)) != 0) {
+        if (fd.Valid()) ::unlink(activityPath_.c_str());
+        return;
+    }
     void* mem =
         ::mmap(nullptr, sizeof(ThreadActivity), PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
     if (mem == MAP_FAILED) return;

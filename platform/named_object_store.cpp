@@ -146,9 +146,11 @@ OwnedFd MakeObjectFile(const std::filesystem::path& folder, std::size_t size,
     trailer.creatorStart = OwnStartTime();
     trailer.dataSize = size;
     const off_t at = static_cast<off_t>(NamedObjectTrailer::Offset(size));
+    // Every page reserved before anyone maps the object: on a full file system the object is
+    // not made, where a sparse one would end its first writer with SIGBUS.
     const bool made =
         ::fchmod(fd.Get(), 0600) == 0 &&
-        ::ftruncate(fd.Get(), at + static_cast<off_t>(sizeof trailer)) == 0 &&
+        ReserveFileSpace(fd.Get(), at + static_cast<off_t>(sizeof trailer)) == 0 &&
         ::pwrite(fd.Get(), &trailer, sizeof trailer, at) == static_cast<ssize_t>(sizeof trailer) &&
         ::flock(fd.Get(), LOCK_SH | LOCK_NB) == 0;
     if (!made) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -161,6 +162,21 @@ SpawnRequest BuildRequest(std::wstring_view applicationName, std::wstring_view c
     return request;
 }
 
+// Set in the environment of every child CreateProcessW starts (the starting process's id).
+constexpr std::string_view kStartedByVariable = "ORVANDEL_STARTED_BY";
+
+// The inherited environment, with the note that a program started the child.
+std::vector<std::string> ChildEnvironment() {
+    std::vector<std::string> entries;
+    const std::string prefix = std::string(kStartedByVariable) + "=";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::string_view(*entry).substr(0, prefix.size()) != prefix)
+            entries.emplace_back(*entry);
+    }
+    entries.push_back(prefix + std::to_string(::getpid()));
+    return entries;
+}
+
 // posix_spawn with the child's folder, no descriptors beyond the standard three, default signal
 // handling and an empty signal mask. Returns 0 or an errno value.
 int Spawn(const SpawnRequest& request, pid_t* pid) {
@@ -182,8 +198,13 @@ int Spawn(const SpawnRequest& request, pid_t* pid) {
     for (const std::string& a : request.argv)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     const int rc =
-        posix_spawnp(pid, request.program.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawnp(pid, request.program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc;
@@ -236,6 +257,10 @@ BOOL CreateProcessW(std::wstring_view applicationName, std::wstring_view command
     Children::Instance().Adopt(pid);
     if (processId != nullptr) *processId = static_cast<DWORD>(pid);
     return TRUE;
+}
+
+bool StartedByAnotherProgram() {
+    return std::getenv(std::string(kStartedByVariable).c_str()) != nullptr;
 }
 
 BOOL TerminateProcess(DWORD processId, UINT /*exitCode*/) {

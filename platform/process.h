@@ -23,6 +23,11 @@ namespace platform {
 BOOL CreateProcessW(std::wstring_view applicationName, std::wstring_view commandLine,
                     std::wstring_view currentDirectory, DWORD* processId);
 
+// Every child started this way learns that a program started it (StartedByAnotherProgram): no
+// person turned to it, so, as Windows lets no background process take the foreground, its
+// windows do not take the focus from the window the user works in.
+bool StartedByAnotherProgram();
+
 // Ends the process at once (SIGKILL). The exit code cannot be passed on Linux: the process ends
 // by the signal. FALSE when there is no such process or it may not be signalled.
 BOOL TerminateProcess(DWORD processId, UINT exitCode);

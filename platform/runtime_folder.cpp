@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/debug_output.h"
+#include "platform/fd_io.h"
 #include "platform/owned_fd.h"
 #include "platform/paths.h"
 #include "platform/utf8.h"
@@ -175,6 +176,37 @@ std::filesystem::path RuntimeFolder(std::wstring* refusal) {
     for (const Refusal& refused : refusals)
         ReportRefusal(refused, kNotAvailable);
     if (refusal != nullptr) *refusal = RefusalLines(refusals);
+    return {};
+}
+
+namespace {
+
+// The reason the folder has no room for the program, or empty when it has.
+std::string NoRoomIn(const std::filesystem::path& folder) {
+    OwnedFd fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!fd.Valid()) {
+        // File systems without nameless files: a dot name no object takes, gone at once.
+        const auto trial = folder / (".room-" + std::to_string(::getpid()));
+        fd.Reset(OpenPrivateFile(trial, O_RDWR | O_CREAT | O_TRUNC));
+        if (!fd.Valid())
+            return std::string("no file can be made in it (") + std::strerror(errno) + ")";
+        ::unlink(trial.c_str());
+    }
+    const int error = ReserveFileSpace(fd.Get(), static_cast<off_t>(kRuntimeRoomBytes));
+    if (error == 0) return {};
+    return std::string("its file system has no room left (") + std::strerror(error) + ")";
+}
+
+}  // namespace
+
+std::filesystem::path UsableRuntimeFolder(std::wstring* refusal) {
+    std::filesystem::path folder = RuntimeFolder(refusal);
+    if (folder.empty()) return folder;
+    std::string reason = NoRoomIn(folder);
+    if (reason.empty()) return folder;
+    const Refusal full{folder, std::move(reason)};
+    ReportRefusal(full, kNotAvailable);
+    if (refusal != nullptr) *refusal = RefusalLines({full});
     return {};
 }
 

@@ -5,6 +5,7 @@
 // files below it are 0600, whatever the umask.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,6 +27,14 @@ std::string NamespaceFromValue(std::string_view value);
 // "<folder>: <reason>" for each folder refused, for the user to be told why a program cannot
 // start.
 std::filesystem::path RuntimeFolder(std::wstring* refusal = nullptr);
+
+// RuntimeFolder() for a program that starts: the folder must also have room, which a trial
+// reservation of kRuntimeRoomBytes there (given back at once) shows. Named objects and thread
+// activity are files written through mappings; on a full file system (a full /tmp, which another
+// user can fill) each would fail on its own later. Empty when refused; `refusal` then gets the
+// lines as RuntimeFolder gives them.
+inline constexpr std::size_t kRuntimeRoomBytes = 256 * 1024;
+std::filesystem::path UsableRuntimeFolder(std::wstring* refusal);
 
 // RuntimeFolder()/<kind>, created and checked the same way (a level below the top folder that has
 // another mode is set to 0700); empty when refused.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/fd_io.h"
 #include "platform/process_identity.h"
 #include "platform/runtime_folder.h"
 
@@ -57,8 +58,9 @@ SharedClockState::SharedClockState(const std::string& key) {
     fd_ = OpenPrivateFile(path, O_RDWR | O_CREAT);
     if (fd_ < 0) return;
     // Growing to the same size from several processes at once is harmless: the new bytes are 0.
+    // The page is reserved first: on a full file system a write to it would be a SIGBUS.
     void* mapped = MAP_FAILED;
-    if (::ftruncate(fd_, sizeof(Data)) == 0) {
+    if (ReserveFileSpace(fd_, sizeof(Data)) == 0) {
         mapped = ::mmap(nullptr, sizeof(Data), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     }
     if (mapped == MAP_FAILED) {

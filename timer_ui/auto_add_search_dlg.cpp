@@ -370,8 +370,9 @@ void CAutoAddSearchDlg::OnSize(ui::UINT /*type*/, int cx, int cy) {
 }
 
 bool CAutoAddSearchDlg::PreTranslateMessage(ui::MSG& msg) {
-    if (msg.message == ui::WM_KEYDOWN &&
-        (msg.wParam == ui::VK_RETURN || msg.wParam == ui::VK_ESCAPE)) {
+    // Enter searches and the dialog stays open. Escape cancels, as in every other dialog: the
+    // dialog has no button that closes it, and a search on Escape left the user no key to leave.
+    if (msg.message == ui::WM_KEYDOWN && msg.wParam == ui::VK_RETURN) {
         OnBnClickedSearch();
         return false;
     }

@@ -1,8 +1,8 @@
 // The condition editor and EPG search. Mode 0 adds a condition to AutoSearch.txt, mode 1 changes
 // the stored condition at an index (both opened by the automatic-reservation list), mode 2 is the
 // main window's free search, where a hit can be reserved at once and the query saved as a new
-// condition. In every mode the condition can be tried against the EPG store; Enter and Escape run
-// that search instead of closing the dialog, which closes by its close box.
+// condition. In every mode the condition can be tried against the EPG store; Enter runs that
+// search instead of closing the dialog, which closes by its close box or Escape.
 //
 // Keywords keep what AutoSearch.txt can hold: TAB and line ends typed or pasted into them become
 // blanks when the controls are read, so a condition searches the same before and after it is

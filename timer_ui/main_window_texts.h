@@ -31,8 +31,8 @@ inline constexpr std::wstring_view kFirstStartNotice =
 // followed by one line "<folder>: <reason>" for each folder refused.
 inline constexpr std::wstring_view kRuntimeFolderRefused =
     L"Orvandelを起動できません。次のフォルダを使用できないためです（他のユーザーが作成したフォル"
-    L"ダやシンボリックリンクは使用しません）。フォルダを削除するか、XDG_RUNTIME_DIRを設定してくだ"
-    L"さい。\r\n\r\n";
+    L"ダやシンボリックリンク、空きのないファイルシステム上のフォルダは使用しません）。フォルダを削"
+    L"除するか、ファイルシステムの空きを確保するか、XDG_RUNTIME_DIRを設定してください。\r\n\r\n";
 
 // The notification icon's tip.
 inline constexpr std::wstring_view kNextReservePrefix = L"次の予約 ";

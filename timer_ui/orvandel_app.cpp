@@ -57,7 +57,7 @@ void COrvandelApp::AddCommandLineReservation(const std::wstring& iepgPath) {
 
 bool COrvandelApp::RuntimeFolderUsable() {
     std::wstring refusal;
-    if (!platform::RuntimeFolder(&refusal).empty()) return true;
+    if (!platform::UsableRuntimeFolder(&refusal).empty()) return true;
     ui::MessageBoxWithoutWindowServices(std::wstring(texts::kRuntimeFolderRefused) + refusal,
                                         L"Orvandel");
     return false;

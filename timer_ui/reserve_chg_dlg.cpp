@@ -10,7 +10,8 @@ using ui::ControlKind;
 // Labels in a column on the left, fields beside them, one row every 30 pixels.
 const ui::ControlSpec kControls[] = {
     {ui::IDC_STATIC, ControlKind::Static, L"開始日時", 14, 17, 70, 16},
-    {CReserveChgDlg::IDC_START, ControlKind::Edit, L"", 90, 14, 160, 22},
+    // Shown only: the change keeps the reservation's start.
+    {CReserveChgDlg::IDC_START, ControlKind::Edit, L"", 90, 14, 160, 22, ui::style::ReadOnly},
     {ui::IDC_STATIC, ControlKind::Static, L"番組名", 14, 47, 70, 16},
     {CReserveChgDlg::IDC_TITLE, ControlKind::Edit, L"", 90, 44, 336, 22},
     {ui::IDC_STATIC, ControlKind::Static, L"優先度", 14, 77, 70, 16},
@@ -19,7 +20,7 @@ const ui::ControlSpec kControls[] = {
     {ui::IDC_STATIC, ControlKind::Static, L"追従", 14, 107, 70, 16},
     {CReserveChgDlg::IDC_FOLLOW, ControlKind::ComboBox, L"", 90, 104, 90, 22},
     {ui::IDC_STATIC, ControlKind::Static, L"録画時間", 14, 137, 70, 16},
-    {CReserveChgDlg::IDC_MINUTES, ControlKind::Edit, L"", 90, 134, 64, 22},
+    {CReserveChgDlg::IDC_MINUTES, ControlKind::Edit, L"", 90, 134, 64, 22, ui::style::Number},
     {ui::IDC_STATIC, ControlKind::Static, L"分", 162, 137, 30, 16},
     {ui::IDOK, ControlKind::PushButton, L"OK", 250, 176, 84, 24},
     {ui::IDCANCEL, ControlKind::PushButton, L"キャンセル", 342, 176, 84, 24},

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "platform/private_profile.h"
 #include "shared/channel_table_text.h"
@@ -49,18 +51,18 @@ const ui::ControlSpec kControls[] = {
      24, 178, 424, 18},
     {ui::IDC_STATIC, ControlKind::Static, L"チューナー数", 12, 223, 90, 16},
     {ui::IDC_STATIC, ControlKind::Static, L"白（地デジ）", 106, 223, 90, 16},
-    {Dlg::IDC_TUNER_COUNT, ControlKind::Edit, L"", 198, 220, 48, 22},
+    {Dlg::IDC_TUNER_COUNT, ControlKind::Edit, L"", 198, 220, 48, 22, style::Number},
     {ui::IDC_STATIC, ControlKind::Static, L"黒（BS/CS）", 262, 223, 90, 16},
-    {Dlg::IDC_TUNER_COUNT2, ControlKind::Edit, L"", 354, 220, 48, 22},
+    {Dlg::IDC_TUNER_COUNT2, ControlKind::Edit, L"", 354, 220, 48, 22, style::Number},
     {ui::IDC_STATIC, ControlKind::GroupBox, L"予約録画終了後の処理", 12, 254, kLeftWidth, 54},
     {Dlg::IDC_REC_END, ControlKind::RadioButton, L"何もしない", 24, 280, 110, 18, style::Group},
     {1012, ControlKind::RadioButton, L"PCをスタンバイにする", 140, 280, 160, 18},
     {1013, ControlKind::RadioButton, L"PCを休止にする", 306, 280, 140, 18},
     {ui::IDC_STATIC, ControlKind::Static, L"予約録画開始時のマージン　開始時間", 12, 325, 228, 16},
-    {Dlg::IDC_START_SEC, ControlKind::Edit, L"", 244, 322, 44, 22},
+    {Dlg::IDC_START_SEC, ControlKind::Edit, L"", 244, 322, 44, 22, style::Number},
     {ui::IDC_STATIC, ControlKind::Static, L"秒前から録画を開始する", 294, 325, 166, 16},
     {ui::IDC_STATIC, ControlKind::Static, L"予約録画終了時のマージン　終了時間", 12, 355, 228, 16},
-    {Dlg::IDC_END_SEC, ControlKind::Edit, L"", 244, 352, 44, 22},
+    {Dlg::IDC_END_SEC, ControlKind::Edit, L"", 244, 352, 44, 22, style::Number},
     {ui::IDC_STATIC, ControlKind::Static, L"秒後に録画を停止する", 294, 355, 166, 16},
     {ui::IDC_STATIC, ControlKind::GroupBox, L"EPGデータ自動取得設定", kRightX, 76, kRightWidth,
      196},
@@ -69,9 +71,9 @@ const ui::ControlSpec kControls[] = {
     {ui::IDC_STATIC, ControlKind::Static,
      L"取得開始時間　（有効にするものにチェック入れてください）", 488, 122, 428, 16},
     {Dlg::IDC_TIMES, ControlKind::CheckListBox, L"", 488, 142, 150, 118},
-    {Dlg::IDC_HOUR, ControlKind::Edit, L"", kTimesX, 142, 40, 22},
+    {Dlg::IDC_HOUR, ControlKind::Edit, L"", kTimesX, 142, 40, 22, style::Number},
     {ui::IDC_STATIC, ControlKind::Static, L"時", kTimesX + 44, 145, 18, 16},
-    {Dlg::IDC_MINUTE, ControlKind::Edit, L"", kTimesX + 66, 142, 40, 22},
+    {Dlg::IDC_MINUTE, ControlKind::Edit, L"", kTimesX + 66, 142, 40, 22, style::Number},
     {ui::IDC_STATIC, ControlKind::Static, L"分", kTimesX + 110, 145, 18, 16},
     {ui::IDC_STATIC, ControlKind::Static, L"（0時0分～23時59）", kTimesX, 170, 180, 16},
     {Dlg::IDC_ADD_TIME, ControlKind::PushButton, L"追加", kTimesX, 190, 88, 24},
@@ -104,6 +106,10 @@ const ui::ControlSpec kControls[] = {
 const ui::DialogTemplate kTemplate{L"設定", kWidth, kHeight, 0, kControls};
 
 constexpr const wchar_t* kSet = L"SET";
+// Followed by the settings file's path.
+constexpr std::wstring_view kNotSaved =
+    L"設定を保存できませんでした。ディスクの空きと設定ファイルへの書き込み権限を確認してください"
+    L"\r\n\r\n";
 constexpr const wchar_t* kTimes = L"Orvandel";
 constexpr platform::DWORD kTextBuffer = 512;
 
@@ -182,11 +188,11 @@ int CSettingDlg::ReadInt(const wchar_t* key, int fallback) const {
     return static_cast<int>(platform::GetPrivateProfileIntW(kSet, key, fallback, iniPath_.c_str()));
 }
 
-void CSettingDlg::WriteText(const wchar_t* section, const wchar_t* key,
+bool CSettingDlg::WriteText(const wchar_t* section, const wchar_t* key,
                             const std::wstring& value) const {
     // A line end (a picked file's name may hold one) would start a line of its own in the file.
-    platform::WritePrivateProfileStringW(section, key, shared::OneLineName(value, L"\r\n").c_str(),
-                                         iniPath_.c_str());
+    return platform::WritePrivateProfileStringW(
+               section, key, shared::OneLineName(value, L"\r\n").c_str(), iniPath_.c_str()) != 0;
 }
 
 void CSettingDlg::ReadIni() {
@@ -225,42 +231,53 @@ void CSettingDlg::AddTime(std::unique_ptr<timer_core::EpgTimeEntry> entry) {
     times_.push_back(std::move(entry));
 }
 
-void CSettingDlg::WriteIni() {
+bool CSettingDlg::WriteIni() {
     // A radio group that showed no choice (a value out of range in the file) keeps its value.
     const int recEnd = RecEnd_;
     const int viewOption = ViewOption_;
     UpdateData(true);
     if (RecEnd_ < 0) RecEnd_ = recEnd;
     if (ViewOption_ < 0) ViewOption_ = viewOption;
-    WriteText(kSet, L"FriioViewPath", FriioViewPath_);
-    WriteText(kSet, L"EpgViewPath", EpgViewPath_);
-    WriteText(kSet, L"StartSec", StartSec_);
-    WriteText(kSet, L"EndSec", EndSec_);
-    WriteText(kSet, L"TunerCount", TunerCount_);
-    WriteText(kSet, L"TunerCount2", TunerCount2_);
-    WriteText(kSet, L"RecEnd", std::to_wstring(RecEnd_));
-    WriteText(kSet, L"ViewOption", std::to_wstring(ViewOption_));
-    WriteText(kSet, L"AutoDel", std::to_wstring(AutoDel_));
-    WriteText(kSet, L"RecPriority", std::to_wstring(RecPriority_));
-    WriteText(kSet, L"NoErrLog", std::to_wstring(NoErrLog_));
-    WriteText(kSet, L"NoInfoLog", std::to_wstring(NoInfoLog_));
-    WriteText(kSet, L"NameManual", std::to_wstring(NameManual_));
     if (const auto* list = Item<ui::ListBox>(IDC_TIMES)) {
         for (int item = 0; item < list->GetCount(); ++item)
             EntryOfItem(*list, item)->enabled = list->GetCheck(item) == 1 ? 1 : 0;
     }
-    WriteText(kTimes, L"Count", std::to_wstring(times_.size()));
+    const std::pair<const wchar_t*, std::wstring> settings[] = {
+        {L"FriioViewPath", FriioViewPath_},
+        {L"EpgViewPath", EpgViewPath_},
+        {L"StartSec", StartSec_},
+        {L"EndSec", EndSec_},
+        {L"TunerCount", TunerCount_},
+        {L"TunerCount2", TunerCount2_},
+        {L"RecEnd", std::to_wstring(RecEnd_)},
+        {L"ViewOption", std::to_wstring(ViewOption_)},
+        {L"AutoDel", std::to_wstring(AutoDel_)},
+        {L"RecPriority", std::to_wstring(RecPriority_)},
+        {L"NoErrLog", std::to_wstring(NoErrLog_)},
+        {L"NoInfoLog", std::to_wstring(NoInfoLog_)},
+        {L"NameManual", std::to_wstring(NameManual_)},
+    };
+    bool written = true;
+    for (const auto& [key, value] : settings)
+        written = written && WriteText(kSet, key, value);
+    written = written && WriteText(kTimes, L"Count", std::to_wstring(times_.size()));
     for (std::size_t n = 0; n < times_.size(); ++n) {
         wchar_t value[48];
         std::swprintf(value, std::size(value), L"%d,%d,%d", times_[n]->hour, times_[n]->minute,
                       times_[n]->enabled);
-        WriteText(kTimes, std::to_wstring(n).c_str(), value);
+        written = written && WriteText(kTimes, std::to_wstring(n).c_str(), value);
     }
     UpdateData(false);
+    return written;
 }
 
 void CSettingDlg::OnBnClickedOk() {
-    WriteIni();
+    // The dialog stays open with what the user set, for another try or Cancel: closing it as if
+    // saved would lose every change without a word.
+    if (!WriteIni()) {
+        MessageBox(std::wstring(kNotSaved) + iniPath_);
+        return;
+    }
     ui::Dialog::OnOK();
 }
 

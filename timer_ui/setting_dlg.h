@@ -57,7 +57,9 @@ class CSettingDlg : public ui::Dialog {
     void SetStore(const broadcast::EpgStore* store) { store_ = store; }
 
     void ReadIni();
-    void WriteIni();
+    // False when the file could not be written (the keys after the first that failed are not
+    // tried).
+    bool WriteIni();
     void OnBnClickedOk();
     void OnBnClickedOpenFriioViewPath();
     void OnBnClickedOpenEpgViewPath();
@@ -79,7 +81,7 @@ class CSettingDlg : public ui::Dialog {
     void OpenProgram(std::wstring* path);
     std::wstring ReadText(const wchar_t* key, const wchar_t* fallback) const;
     int ReadInt(const wchar_t* key, int fallback) const;
-    void WriteText(const wchar_t* section, const wchar_t* key, const std::wstring& value) const;
+    bool WriteText(const wchar_t* section, const wchar_t* key, const std::wstring& value) const;
 
     std::wstring iniPath_;
     const broadcast::EpgStore* store_ = nullptr;

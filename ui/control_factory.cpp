@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "ui/combo_box.h"
+#include "ui/control_text.h"
 #include "ui/list_box.h"
 #include "ui/list_view.h"
 #include "ui/progress_bar.h"
@@ -40,6 +41,7 @@ QWidget* CreateEdit(const ControlSpec& spec, QWidget* parent) {
     if ((spec.style & style::MultiLine) == 0) {
         auto* edit = new QLineEdit(ToQString(spec.text), parent);
         edit->setReadOnly(readOnly);
+        if ((spec.style & style::Number) != 0) MarkNumberField(edit);
         return edit;
     }
     auto* edit = new QPlainTextEdit(parent);

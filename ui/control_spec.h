@@ -38,11 +38,15 @@ inline constexpr unsigned MultiLine = 0x08;  // edit: several lines, wrapped at 
 inline constexpr unsigned ReadOnly = 0x10;   // edit
 inline constexpr unsigned VScroll = 0x20;    // multi-line edit: a vertical scroll bar always
 inline constexpr unsigned Sorted = 0x40;     // list box: items kept in text order
+// Single-line edit of a number: its text is read with full-width digits (what a Japanese input
+// method types by default) as the digits they are. Other characters stay as typed.
+inline constexpr unsigned Number = 0x80;
 }  // namespace style
 
 namespace dialog_style {
 inline constexpr unsigned Resizable = 0x01;    // sizing border (can be changed at run time)
 inline constexpr unsigned MinimizeBox = 0x02;  // the frame offers minimising
+inline constexpr unsigned TopMost = 0x04;      // in front of every window without this style
 }  // namespace dialog_style
 
 struct ControlSpec {

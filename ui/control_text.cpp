@@ -12,13 +12,33 @@
 #include "ui/qt_text.h"
 
 namespace ui {
+namespace {
+
+constexpr const char* kNumberFieldProperty = "orvandelNumberField";
+
+// Full-width digits (U+FF10 to U+FF19) as the ASCII digits they are.
+std::wstring AsciiDigits(std::wstring text) {
+    for (wchar_t& c : text) {
+        if (c >= L'\uFF10' && c <= L'\uFF19') c = static_cast<wchar_t>(L'0' + (c - L'\uFF10'));
+    }
+    return text;
+}
+
+}  // namespace
+
+void MarkNumberField(QWidget* edit) {
+    edit->setProperty(kNumberFieldProperty, true);
+}
 
 std::wstring GetControlText(const QWidget* control) {
     if (auto* label = qobject_cast<const QLabel*>(control)) return ToWide(label->text());
     if (auto* button = qobject_cast<const QAbstractButton*>(control)) {
         return ToWide(button->text());
     }
-    if (auto* line = qobject_cast<const QLineEdit*>(control)) return ToWide(line->text());
+    if (auto* line = qobject_cast<const QLineEdit*>(control)) {
+        std::wstring text = ToWide(line->text());
+        return line->property(kNumberFieldProperty).toBool() ? AsciiDigits(std::move(text)) : text;
+    }
     if (auto* multi = qobject_cast<const QPlainTextEdit*>(control)) {
         QString text = multi->toPlainText();
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "ui/message_pump.h"
 #include "ui/qt_text.h"
 #include "ui/screenshot.h"
+#include "ui/toolkit_translations.h"
 
 namespace ui {
 namespace {
@@ -29,8 +31,10 @@ UINT CheckStateImage(int checked) {
 }  // namespace
 
 Dialog::Dialog(const DialogTemplate& dialogTemplate) : QDialog(nullptr) {
+    InstallToolkitTranslations();
     resizable_ = (dialogTemplate.style & dialog_style::Resizable) != 0;
     minimizeBox_ = (dialogTemplate.style & dialog_style::MinimizeBox) != 0;
+    topMost_ = (dialogTemplate.style & dialog_style::TopMost) != 0;
     setFont(DefaultDialogFont());
     setWindowTitle(ToQString(dialogTemplate.caption));
     ApplyWindowFlags();
@@ -67,7 +71,7 @@ int Dialog::DoModal(HWND owner) {
     // Modal to its owner only, as Windows dialogs are: other windows (a non-blocking message
     // box, the windows of other dialogs) stay usable.
     setWindowModality(Qt::WindowModal);
-    if (!ended_) result = exec();
+    if (!ended_) result = RunModalLoop();
     modal_ = false;
     DestroyHandle();
     return result;
@@ -81,11 +85,28 @@ bool Dialog::Create(HWND owner) {
     return true;
 }
 
+int Dialog::RunModalLoop() {
+    // A loop of its own rather than QDialog::exec, whose run ends whenever the window is hidden:
+    // a Windows dialog hidden (the main window minimised into its notification icon) keeps its
+    // modal run until EndDialog.
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    show();
+    if (!ended_) loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+    return result_;
+}
+
+void Dialog::EndModalRun() {
+    done(result_);
+    if (modalLoop_ != nullptr) modalLoop_->exit();
+}
+
 void Dialog::EndDialog(int result) {
     result_ = result;
     ended_ = true;
     if (modal_) {
-        done(result);
+        EndModalRun();
     } else {
         hide();
     }
@@ -93,7 +114,10 @@ void Dialog::EndDialog(int result) {
 
 bool Dialog::DestroyWindow() {
     if (hwnd_ == 0) return false;
-    if (modal_) done(result_);
+    if (modal_) {
+        ended_ = true;
+        EndModalRun();
+    }
     DestroyHandle();
     return true;
 }
@@ -196,6 +220,7 @@ void Dialog::ApplyWindowFlags() {
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
     if (minimizeBox_) flags |= Qt::WindowMinimizeButtonHint;
     if (!closeRemoved_) flags |= Qt::WindowCloseButtonHint;
+    if (topMost_) flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     if (wasVisible) show();  // changing the flags hides a window
 }

@@ -41,6 +41,8 @@
 #include "ui/message_map.h"
 #include "ui/win_constants.h"
 
+class QEventLoop;
+
 namespace ui {
 
 class Dialog : public QDialog, public platform::WindowTarget {
@@ -57,7 +59,7 @@ class Dialog : public QDialog, public platform::WindowTarget {
     // --- running --------------------------------------------------------------------------
     // Runs the dialog modally (owned by `owner` when given) and returns IDOK, IDCANCEL or the
     // value given to EndDialog; -1 when the window could not be created. Posted messages and
-    // timers of the thread keep arriving while it runs.
+    // timers of the thread keep arriving while it runs, and hiding the window does not end it.
     int DoModal(HWND owner = 0);
     // Creates the window modelessly (hidden until ShowWindow), owned by `owner` when given.
     bool Create(HWND owner = 0);
@@ -166,8 +168,13 @@ class Dialog : public QDialog, public platform::WindowTarget {
     void dropEvent(QDropEvent* event) override;
     void reject() override;
     void accept() override;
+    // A window that shows while its program is in the background (another program started it
+    // and the user has not turned to it yet) does not take the focus.
+    void setVisible(bool visible) override;
 
   private:
+    int RunModalLoop();
+    void EndModalRun();
     bool CreateHandle(HWND owner, bool visible);
     void DestroyHandle();
     void ApplyWindowFlags();
@@ -184,9 +191,11 @@ class Dialog : public QDialog, public platform::WindowTarget {
     HWND owner_ = 0;
     bool modal_ = false;
     bool ended_ = false;
+    QEventLoop* modalLoop_ = nullptr;  // the modal run of DoModal while it lasts
     int result_ = IDCANCEL;
     bool resizable_ = false;
     bool minimizeBox_ = false;
+    bool topMost_ = false;
     bool closeRemoved_ = false;
     bool screenshotTaken_ = false;
     bool pictureDue_ = false;  // shown, its first picture not taken yet

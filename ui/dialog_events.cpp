@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "platform/process.h"
 #include "ui/dialog.h"
 #include "ui/screenshot.h"
 
@@ -97,6 +99,15 @@ void Dialog::reject() {
 
 void Dialog::accept() {
     DispatchCommand(IDOK, BN_CLICKED);
+}
+
+void Dialog::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        // No window of the program has the focus: the user works in another program's.
+        setAttribute(Qt::WA_ShowWithoutActivating, platform::StartedByAnotherProgram() &&
+                                                       QGuiApplication::focusWindow() == nullptr);
+    }
+    QDialog::setVisible(visible);
 }
 
 void Dialog::showEvent(QShowEvent* event) {

@@ -10,6 +10,7 @@
 #include "ui/message_box_window.h"
 #include "ui/qt_text.h"
 #include "ui/screenshot.h"
+#include "ui/toolkit_translations.h"
 #include "ui/window_registration.h"
 
 namespace ui {
@@ -34,6 +35,7 @@ int MessageBoxWithoutWindowServices(std::wstring_view text, std::wstring_view ca
     if (Hook().Active()) {
         return Hook().Answer({0, std::wstring(text), std::wstring(caption), MB_ICONERROR});
     }
+    InstallToolkitTranslations();
     QString shown = ToQString(text);
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QMessageBox box(QMessageBox::Critical, ToQString(caption), shown, QMessageBox::Ok);

@@ -22,7 +22,7 @@ constexpr int kTextId = 0xFFFF;
 // The template of one box, laid out for its text; lives for the constructor's full expression.
 class BoxLayout {
   public:
-    BoxLayout(std::wstring_view text, std::wstring_view caption, bool icon) {
+    BoxLayout(std::wstring_view text, std::wstring_view caption, bool icon, unsigned style) {
         QString shown = ToQString(text);
         shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text_ = ToWide(shown);
@@ -42,7 +42,7 @@ class BoxLayout {
                         height - kButtonHeight - kMargin / 2 - 4,
                         kButtonWidth,
                         kButtonHeight};
-        template_ = DialogTemplate{caption, width, height, 0, controls_};
+        template_ = DialogTemplate{caption, width, height, style, controls_};
     }
 
     const DialogTemplate& Template() const { return template_; }
@@ -68,7 +68,9 @@ QStyle::StandardPixmap IconOf(UINT type) {
 
 MessageBoxWindow::MessageBoxWindow(std::wstring_view text, std::wstring_view caption, UINT type,
                                    bool nonBlocking)
-    : Dialog(BoxLayout(text, caption, (type & MB_ICONMASK) != 0).Template()),
+    : Dialog(BoxLayout(text, caption, (type & MB_ICONMASK) != 0,
+                       nonBlocking ? dialog_style::TopMost : 0)
+                 .Template()),
       text_(text),
       nonBlocking_(nonBlocking) {
     if ((type & MB_ICONMASK) != 0) AddIcon(type);

@@ -1,6 +1,8 @@
 // The window of a message box: the text, an icon when the type names one, and an OK button. A
 // modal box ends with IDOK however it is closed; a non-blocking box owns itself and is deleted
-// once closed (OK, Enter, Escape, the close box, or WM_QUIT / WM_CLOSE posted to it).
+// once closed (OK, Enter, Escape, the close box, or WM_QUIT / WM_CLOSE posted to it). A modal
+// box stays in front of its owner; a non-blocking box has none and stays in front of every
+// window, so that a click on the program's other windows does not bury it unread.
 #pragma once
 
 #include <string>

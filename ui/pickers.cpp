@@ -9,6 +9,7 @@
 #include "ui/file_filter_model.h"
 #include "ui/font_picker_dialog.h"
 #include "ui/qt_text.h"
+#include "ui/toolkit_translations.h"
 
 namespace ui {
 namespace {
@@ -58,6 +59,7 @@ std::optional<std::wstring> RunFileDialog(QFileDialog& picker) {
 
 std::optional<std::wstring> BrowseForFolder(HWND owner, std::wstring_view title) {
     if (FolderHook().Active()) return FolderHook().Answer({owner, std::wstring(title)});
+    InstallToolkitTranslations();  // before the picker makes its texts
     QFileDialog picker(Dialog::FromHandle(owner), ToQString(title));
     picker.setFileMode(QFileDialog::Directory);
     picker.setOption(QFileDialog::ShowDirsOnly);
@@ -66,6 +68,7 @@ std::optional<std::wstring> BrowseForFolder(HWND owner, std::wstring_view title)
 
 std::optional<std::wstring> GetOpenFileName(HWND owner, const std::vector<FileFilter>& filters) {
     if (OpenFileHook().Active()) return OpenFileHook().Answer({owner, filters});
+    InstallToolkitTranslations();  // before the picker makes its texts
     QFileDialog picker(Dialog::FromHandle(owner));
     // Only Qt's own picker lets a model of ours choose what it lists.
     picker.setOption(QFileDialog::DontUseNativeDialog);
@@ -88,6 +91,7 @@ std::optional<std::wstring> GetOpenFileName(HWND owner, const std::vector<FileFi
 
 std::optional<FontChoice> ChooseFont(HWND owner, const FontChoice& initial) {
     if (FontHook().Active()) return FontHook().Answer({owner, initial});
+    InstallToolkitTranslations();  // before the picker makes its texts
     FontPickerDialog picker(Dialog::FromHandle(owner), FontFromLogFont(initial.font),
                             initial.color);
     if (!RunModal(picker)) return std::nullopt;

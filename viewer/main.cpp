@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     std::wstring refusal;
-    if (platform::RuntimeFolder(&refusal).empty()) {
+    if (platform::UsableRuntimeFolder(&refusal).empty()) {
         const std::wstring text =
             L"cannot start: no folder for its windows and messages can be used\n" + refusal;
         Fail(text);

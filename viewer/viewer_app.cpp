@@ -8,6 +8,7 @@
 #include "platform/known_folders.h"
 #include "platform/paths.h"
 #include "platform/utf8.h"
+#include "ui/window_placement.h"
 #include "viewer/friio_registry.h"
 
 namespace viewer {
@@ -221,15 +222,25 @@ ReceptionCounts ViewerApp::Counts() const {
             recorder_.Packets()};
 }
 
+// The saved spot is the first tuner's; the window of each further tuner opens a step below it,
+// so that two viewers never open on one spot (without a saved spot the first one opens where the
+// desktop puts it, centred, and the others below that).
 void ViewerApp::RestoreWindowPosition() {
     const auto rect = ReadWindowPos(kVideoWindowPosValue);
-    if (rect && rect->right > rect->left && rect->bottom > rect->top)
-        window_.SetWindowPosition(rect->left, rect->top);
+    const bool saved = rect && rect->right > rect->left && rect->bottom > rect->top;
+    if (line_.device == 0) {
+        if (saved) window_.SetWindowPosition(rect->left, rect->top);
+        return;
+    }
+    const QPoint origin = saved ? QPoint(rect->left, rect->top) : ui::CentredOnScreen(window_);
+    const QPoint at = ui::StackedBelow(window_, origin, line_.device);
+    window_.SetWindowPosition(at.x(), at.y());
+    stackedDown_ = at.y() - origin.y();
 }
 
 void ViewerApp::SaveWindowPositions() {
-    const QRect frame = window_.GetWindowRect();
-    const QRect client = window_.geometry();
+    const QRect frame = window_.GetWindowRect().translated(0, -stackedDown_);
+    const QRect client = window_.geometry().translated(0, -stackedDown_);
     WriteWindowPos(kVideoWindowPosValue, {frame.left(), frame.top(), frame.left() + frame.width(),
                                           frame.top() + frame.height()});
     WriteWindowPos(kControlWindowPosValue,

@@ -75,6 +75,8 @@ class ViewerApp : public ViewerCommands {
     ViewerWindow window_;
     std::unique_ptr<ViewerHost> host_;
     bool shutDown_ = false;
+    // How far below the saved spot this device's window was placed (further tuners stack).
+    int stackedDown_ = 0;
 };
 
 }  // namespace viewer

@@ -9,6 +9,7 @@
 #include "platform/private_profile.h"
 #include "platform/registry.h"
 #include "tests/capture_plugin/window_parts_environment.h"
+#include "tests/support/dialog_layout_checks.h"
 #include "tests/support/review_picture.h"
 #include "ui/list_box.h"
 #include "ui/message_box.h"
@@ -180,11 +181,14 @@ TEST_F(SettingDlgTest, PickersFillThePathsAndCancelledPickersChangeNothing) {
     EXPECT_EQ(filters[1].pattern, L"*.*");
 }
 
+// Shown for review; every text whole and the start options clear of their group's frame.
 TEST_F(SettingDlgTest, ScreenshotForReview) {
     CSettingDlg dlg(host_);
     dlg.SetTunerKind(1);
     ASSERT_TRUE(dlg.Create());
     dlg.ShowWindow(ui::SW_SHOW);
+    test_support::ExpectTextsFit(dlg);
+    test_support::ExpectGroupsHoldTheirControlsClear(dlg);
     EXPECT_TRUE(test_support::SaveReviewPicture(dlg, ui::ScreenshotDirectory(),
                                                 QStringLiteral("capture_plugin_settings")));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "platform/private_profile.h"
 #include "tests/capture_plugin/plugin_test_support.h"
 #include "tests/capture_plugin/window_parts_environment.h"
+#include "tests/support/dialog_layout_checks.h"
 #include "tests/support/review_picture.h"
 #include "tests/support/wait_until.h"
 #include "ui/list_box.h"
@@ -111,6 +113,46 @@ TEST_F(WindowViewsTest, HalfAPositionIsNoPositionAndABsCsAreaIsNoLastArea) {
     EXPECT_EQ(Setting(L"View"), L"0");
     EXPECT_EQ(Setting(L"PosW"), L"365");
     EXPECT_EQ(Setting(L"PosH"), L"468");
+}
+
+// The viewer's window as a window of this process, as the viewer stand-in has it.
+class ViewerWindowStandIn : public ui::Dialog {
+  public:
+    ViewerWindowStandIn() : ui::Dialog(kTemplate) {}
+    ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override {
+        return message == 0x101C ? 1 : ui::Dialog::WindowProc(message, wParam, lParam);
+    }
+
+  private:
+    static constexpr ui::DialogTemplate kTemplate{L"Friio HDTV Player", 340, 92, 0, {}};
+};
+
+// Without a saved position the window opens beside its viewer's window, not over it: on the
+// right, or on the left where the screen has no room on the right.
+TEST_F(WindowViewsTest, WithoutASavedPositionTheWindowOpensBesideItsViewer) {
+    for (const bool viewerOnTheLeft : {true, false}) {
+        world_.SetPluginSetting(L"PosX", L"-1");  // the last window wrote where it stood
+        ViewerWindowStandIn viewer;
+        ASSERT_TRUE(viewer.Create());
+        const QRect screen = viewer.screen()->availableGeometry();
+        viewer.SetWindowPosition(viewerOnTheLeft ? screen.left() + 10 : screen.right() - 400,
+                                 screen.top() + 40);
+        viewer.ShowWindow(ui::SW_SHOW);
+        plugin_ = std::make_unique<CQuorvantel>(nullptr, world_.HostFolder());
+        plugin_->Init(&host_, kDtvSdkVersion);
+        plugin_->CreatePluginWindow(viewer.GetSafeHwnd());
+        const QRect beside = plugin_->Window().GetWindowRect();
+        const QRect frame = viewer.GetWindowRect();
+        EXPECT_FALSE(beside.intersects(frame))
+            << beside.x() << "," << beside.y() << " " << beside.width() << "x" << beside.height()
+            << " viewer " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+            << frame.height() << " screen " << screen.width() << "x" << screen.height();
+        EXPECT_EQ(beside.left() > frame.right(), viewerOnTheLeft);
+        EXPECT_EQ(beside.top(), frame.top());
+        EXPECT_TRUE(screen.contains(beside.topLeft()));
+        Close();
+        viewer.DestroyWindow();
+    }
 }
 
 TEST_F(WindowViewsTest, AFontOfTheIniBeyondEveryRangeStillOpensTheWindow) {
@@ -231,6 +273,8 @@ TEST_F(WindowViewsTest, PicturesOfBothViewsWithTheProgrammesOnAir) {
     host_.Attach(plugin_.get(), 21);
     ASSERT_TRUE(
         test_support::WaitUntil([&] { return !dlg.GetDlgItemText(IDC_NEXT_TEXT).empty(); }, 20000));
+    // The full view shows every text whole, the notes at its foot included.
+    test_support::ExpectTextsFit(dlg);
     const QString folder = ui::ScreenshotDirectory();
     EXPECT_TRUE(test_support::SaveReviewPicture(dlg, folder, QStringLiteral("plugin_full_view")));
     dlg.CheckDlgButton(IDC_VIEW_ONLY, 1);

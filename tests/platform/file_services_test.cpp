@@ -14,6 +14,7 @@
 #include "platform/file_search.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
+#include "platform/private_profile.h"
 #include "platform/process.h"
 #include "platform/process_identity.h"
 #include "platform/whole_file.h"
@@ -304,6 +305,51 @@ TEST_F(FileServicesTest, AtomicReplacementRemovesWhatKilledWritersLeftAndNothing
     EXPECT_EQ(Read("ChSet.txt"), "third");
     EXPECT_FALSE(std::filesystem::exists(sandbox.Native(stalled)));
     EXPECT_TRUE(std::filesystem::exists(sandbox.Native(live)));
+}
+
+// A file the user keeps elsewhere and links into place (Program.txt, AutoSearch.txt, an ini) is
+// written through the link: the file it points at gets the new content and the link stays.
+TEST_F(FileServicesTest, AtomicReplacementWritesThroughSymbolicLinks) {
+    std::filesystem::create_directories(sandbox.Native("elsewhere"));
+    Make("elsewhere/Program.txt", "old");
+    ::chmod(sandbox.Native("elsewhere/Program.txt").c_str(), 0640);
+    // A relative link to a relative link, each counted from its own folder.
+    std::filesystem::create_symlink("../elsewhere/Program.txt", sandbox.Native("elsewhere/hop"));
+    std::filesystem::create_directories(sandbox.Native("data"));
+    std::filesystem::create_symlink("../elsewhere/hop", sandbox.Native("data/Program.txt"));
+    ASSERT_TRUE(WriteFileAtomically(sandbox.Wide("data/Program.txt"), "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(sandbox.Native("data/Program.txt")));
+    EXPECT_TRUE(std::filesystem::is_symlink(sandbox.Native("elsewhere/hop")));
+    EXPECT_EQ(Read("elsewhere/Program.txt"), "new");
+    struct stat st {};
+    ::stat(sandbox.Native("elsewhere/Program.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(FolderNames(sandbox.Native("data")), std::vector<std::string>{"Program.txt"});
+    EXPECT_EQ(FolderNames(sandbox.Native("elsewhere")),
+              (std::vector<std::string>{"Program.txt", "hop"}));
+
+    // An absolute link to a file not there yet: the write creates that file.
+    std::filesystem::create_symlink(sandbox.Native("elsewhere/AutoSearch.txt"),
+                                    sandbox.Native("data/AutoSearch.txt"));
+    ASSERT_TRUE(WriteFileAtomically(sandbox.Wide("data/AutoSearch.txt"), "made"));
+    EXPECT_TRUE(std::filesystem::is_symlink(sandbox.Native("data/AutoSearch.txt")));
+    EXPECT_EQ(Read("elsewhere/AutoSearch.txt"), "made");
+
+    // The keys of an ini are written through its link too.
+    Make("elsewhere/Orvandel.ini", "[SET]\r\nRecEnd=0\r\n");
+    std::filesystem::create_symlink("../elsewhere/Orvandel.ini",
+                                    sandbox.Native("data/Orvandel.ini"));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"SET", L"RecEnd", L"1",
+                                           sandbox.Wide("data/Orvandel.ini").c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(sandbox.Native("data/Orvandel.ini")));
+    EXPECT_EQ(Read("elsewhere/Orvandel.ini"), "[SET]\r\nRecEnd=1\r\n");
+
+    // Links that lead round in a circle name no file: nothing is written.
+    std::filesystem::create_symlink("loop-b", sandbox.Native("data/loop-a"));
+    std::filesystem::create_symlink("loop-a", sandbox.Native("data/loop-b"));
+    EXPECT_FALSE(WriteFileAtomically(sandbox.Wide("data/loop-a"), "x"));
+    EXPECT_EQ(GetLastError(), ERROR_CANT_RESOLVE_FILENAME);
+    EXPECT_TRUE(std::filesystem::is_symlink(sandbox.Native("data/loop-a")));
 }
 
 }  // namespace

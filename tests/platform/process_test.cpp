@@ -88,6 +88,16 @@ TEST_F(ProcessTest, StartsTheProgramDirectlyInItsWorkingFolderWithItsArguments) 
     EXPECT_FALSE(CreateProcessW(sandbox.Wide("missing"), L" x", L"", &pid));
 }
 
+// A program started by another is in the background (its windows leave the focus where it is);
+// one the user starts is not.
+TEST_F(ProcessTest, AChildLearnsThatAProgramStartedIt) {
+    DWORD pid = 0;
+    ASSERT_TRUE(CreateProcessW(helper, L" started-by " + sandbox.Wide("by.txt"), L"", &pid));
+    EXPECT_EQ(test_support::FinishServicesHelper(pid), 0);
+    EXPECT_EQ(Lines("by.txt"),
+              std::vector<std::string>{"started by " + std::to_string(::getpid())});
+}
+
 TEST_F(ProcessTest, WithoutApplicationNameTheProgramComesFromTheCommandLine) {
     // A program whose folder has a blank, named without quotes and with ".exe", as Windows
     // settings name it.

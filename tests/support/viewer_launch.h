@@ -22,6 +22,7 @@ inline constexpr platform::UINT kPluginSelectService = platform::WM_USER + 2;
 inline constexpr platform::UINT kPluginCloseViewer = platform::WM_USER + 3;
 inline constexpr platform::UINT kPluginStatus = platform::WM_USER + 4;
 inline constexpr platform::UINT kPluginStream = platform::WM_USER + 5;  // "Stream bytes=<n> ..."
+inline constexpr platform::UINT kPluginHostAt = platform::WM_USER + 6;  // "HostAt <x>,<y>"
 
 // Copies the built viewer with its channel lists, and the plug-in, into `folder` (created).
 void CopyViewer(const std::filesystem::path& folder, const std::filesystem::path& friioView,

@@ -6,15 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "broadcast_sim/time_builder.h"
 #include "platform/code_page.h"
+#include "platform/window_messages.h"
+#include "tests/support/wait_until.h"
 #include "tests/timer_core/timer_core_test_environment.h"
 #include "tests/timer_core/timer_world.h"
+#include "timer_core/recording/friio_view_windows.h"
 #include "timer_core/recording/main_window_messages.h"
 #include "timer_core/scheduling/reserve_time.h"
 
@@ -173,35 +179,58 @@ TEST(EndToEndEpgAcquisitionTest, BothTunersCollectAtTheEpgTimeAndTheMainWindowRe
         Clock(firstSeen).c_str(), Clock(bothSeen).c_str(), Clock(*acquired).c_str(), real);
 }
 
+// The debug lines of the world that `match` takes.
+int CountDebugLines(TimerWorld& world, const std::function<bool(const std::string&)>& match) {
+    const std::vector<std::string> lines = world.System().DebugLogLines();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), match));
+}
+
 // Plug-ins without a capture folder refuse the collection. Each is asked once and shows its box
-// once, its viewer is closed at the next poll, and the run ends with a reload: no viewer keeps
-// its tuner, and the debug log says why the day failed.
-TEST(EndToEndEpgAcquisitionTest, PlugInsWithoutACaptureFolderAreClosedAfterOneRequest) {
+// once; its viewer stays open (and its box with it) until the user has answered the box, and is
+// then closed at the next poll. The run ends with a reload: no viewer keeps its tuner, and the
+// debug log says why the day failed.
+TEST(EndToEndEpgAcquisitionTest, PlugInsWithoutACaptureFolderStayOpenUntilTheirBoxIsAnswered) {
     TimerWorldOptions options = AcquisitionAtFour();
     options.viewer.captureFolder = false;
     TimerWorld world(options);
     ASSERT_TRUE(world.Start());
-    // Both viewers start (8 s), the first poll asks them, the second finds both refused, each
-    // viewer closes within its 9 s: well within two minutes.
+    const auto kept = [](const std::string& line) {
+        return line.starts_with("EPG acquisition: FriioView ") &&
+               line.ends_with(" stays open while its plug-in shows the user a window");
+    };
+    // Both viewers start (8 s), the first poll asks them, the second finds both refused with
+    // their boxes open.
+    ASSERT_TRUE(test_support::WaitUntil([&] { return CountDebugLines(world, kept) == 2; },
+                                        world.RealMs(120000)));
+    const std::vector<platform::DWORD> viewers = world.ViewerPids();
+    ASSERT_EQ(viewers.size(), 2u);
+    EXPECT_EQ(world.MessageCount(timer_core::WM_EPG_ACQUIRED), 0);
+    for (const platform::DWORD pid : viewers) {
+        const platform::HWND box = timer_core::WindowOfPlugin(pid);
+        ASSERT_NE(box, 0u);
+        EXPECT_TRUE(platform::PostMessageW(box, platform::WM_CLOSE, 0, 0));  // the user's OK
+    }
     const auto acquired =
         world.WaitForMessage(timer_core::WM_EPG_ACQUIRED, 1, world.RealMs(120000));
     ASSERT_TRUE(acquired.has_value());
-    EXPECT_LT(ClockSecondsBetween(kEpgTime, *acquired), 60.0);
     EXPECT_TRUE(world.ViewerPids().empty());
     world.Stop();
     EXPECT_EQ(world.MessageCount(timer_core::WM_EPG_ACQUIRED), 1);
-
-    int refusals = 0;
-    int failures = 0;
-    for (const std::string& line : world.System().DebugLogLines()) {
-        if (line == "EPG collection refused: EPGデータ保存フォルダを指定してください") ++refusals;
-        if (line.starts_with("EPG acquisition: the collection on FriioView ") &&
-            line.ends_with(" failed or was refused (Status 2)")) {
-            ++failures;
-        }
-    }
-    EXPECT_EQ(refusals, 2);
-    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(CountDebugLines(world, kept), 2);
+    EXPECT_EQ(CountDebugLines(world,
+                              [](const std::string& line) {
+                                  return line ==
+                                         "EPG collection refused: EPGデータ保存フォルダを指定して"
+                                         "ください";
+                              }),
+              2);
+    EXPECT_EQ(CountDebugLines(world,
+                              [](const std::string& line) {
+                                  return line.starts_with(
+                                             "EPG acquisition: the collection on FriioView ") &&
+                                         line.ends_with(" failed or was refused (Status 2)");
+                              }),
+              2);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ class ScriptedPort : public EpgAcquisitionPort {
     std::map<int, std::optional<std::int32_t>> kindOfDevice;
     std::set<int> failingDevices;
     std::map<platform::DWORD, std::deque<std::optional<std::int32_t>>> statuses;
+    // Whether a viewer's plug-in shows a window, read by read as the statuses are.
+    std::map<platform::DWORD, std::deque<bool>> pluginWindows;
     // The pause (counted from 1) that the stop cuts short; 0: never stopped.
     int stopAtPause = 0;
     Log log;
@@ -58,6 +60,13 @@ class ScriptedPort : public EpgAcquisitionPort {
     void PostCaptureStart(platform::DWORD pid) override { Note("0x432", pid); }
     void PostViewerClose(platform::DWORD pid) override { Note("0x434", pid); }
     void CloseViewerWindow(platform::DWORD pid) override { Note("close window", pid); }
+    bool PluginShowsAWindow(platform::DWORD pid) override {
+        std::deque<bool>& script = pluginWindows[pid];
+        const bool shown = !script.empty() && script.front();
+        if (script.size() > 1) script.pop_front();
+        if (shown) Note("window shown", pid);
+        return shown;
+    }
     void TerminateViewer(platform::DWORD pid) override {
         if (pid == 0) return;
         Note("terminate", pid);
@@ -291,6 +300,27 @@ TEST(EpgAcquisitionRunTest, ARefusedCollectionIsAskedForOnceAndItsViewerClosed) 
                                                     L"2)"});
 }
 
+// The plug-in shows the user why it refused in a box of its own: its viewer stays open (and its
+// box with it) until the user has answered the box, then it is closed as before.
+TEST(EpgAcquisitionRunTest, ARefusingPlugInsViewerStaysOpenUntilItsBoxIsAnswered) {
+    ScriptedPort port;
+    port.tuners = {1, 0};
+    port.kindOfDevice = {{0, 1}};
+    port.statuses[100] = Script{0, 2};
+    port.pluginWindows[100] = {true, true, false};
+    RunEpgAcquisition(port, 0);
+    EXPECT_EQ(port.Actions(),
+              (Log{"start 0", "status 100 0", "0x432 100", "status 100 2", "window shown 100",
+                   "status 100 2", "window shown 100", "status 100 2", "0x434 100", "terminate 100",
+                   "0x474", "terminate 100"}));
+    EXPECT_EQ(port.debug,
+              (std::vector<std::wstring>{
+                  L"EPG acquisition: FriioView 100 stays open while its plug-in shows the user a "
+                  L"window",
+                  L"EPG acquisition: the collection on FriioView 100 failed or was refused "
+                  L"(Status 2)"}));
+}
+
 // Each way a run fails leaves one debug line that says what went wrong; a run that succeeds
 // leaves none.
 TEST(EpgAcquisitionRunTest, EveryFailureSaysWhyInTheDebugLog) {
@@ -315,8 +345,9 @@ TEST(EpgAcquisitionRunTest, EveryFailureSaysWhyInTheDebugLog) {
                     L"closing it"});
     port = ScriptedPort{};
     port.kindOfDevice = {{0, 7}};
-    EXPECT_EQ(debugOf(port),
-              Lines{L"EPG acquisition: FriioView 100 on device 0 reports tuner kind 7; closing it"});
+    EXPECT_EQ(
+        debugOf(port),
+        Lines{L"EPG acquisition: FriioView 100 on device 0 reports tuner kind 7; closing it"});
     port = ScriptedPort{};
     port.kindOfDevice = {{0, 1}, {1, 1}};
     EXPECT_EQ(debugOf(port), Lines{L"EPG acquisition: no BS/CS tuner among devices 0 to 1"});
@@ -340,7 +371,8 @@ TEST(EpgAcquisitionRunTest, EveryFailureSaysWhyInTheDebugLog) {
               Lines{L"EPG acquisition: the collection on FriioView 100 ended with Status 9"});
     port.statuses[100] = Script{0, 1};
     port.stopAtPause = 4;  // the delay, the start, two poll cycles
-    EXPECT_EQ(debugOf(port), Lines{L"EPG acquisition: stopped before it ended; closing its viewers"});
+    EXPECT_EQ(debugOf(port),
+              Lines{L"EPG acquisition: stopped before it ended; closing its viewers"});
 }
 
 TEST(EpgAcquisitionRunTest, WithoutTunersOfAKindTheRunDoesNotWaitForIt) {

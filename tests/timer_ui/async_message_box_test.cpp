@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QWindow>
 #include <vector>
 
 #include "platform/window_messages.h"
@@ -31,6 +32,18 @@ std::vector<ui::MessageBoxWindow*> OpenBoxes() {
 }
 
 class AsyncMessageBoxTest : public timer_ui_test::DialogTest {};
+
+// The box has no owner that would keep it in front of the main window, and a click on the main
+// window must not bury it: it stays in front of every window that is not such a box itself.
+TEST_F(AsyncMessageBoxTest, TheBoxStaysInFrontOfTheProgramsWindows) {
+    AsyncMessageBox notices;
+    notices.Show(L"EPGデータの読み込みができませんでした");
+    const auto boxes = OpenBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return boxes[0]->windowHandle() != nullptr; }));
+    EXPECT_TRUE(boxes[0]->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    notices.Close();
+}
 
 TEST_F(AsyncMessageBoxTest, ANewNoticeReplacesTheOpenBoxAndAnEmptyOneChangesNothing) {
     AsyncMessageBox notices;

@@ -1,5 +1,5 @@
 // The condition editor: its controls in each mode, what add and change write to AutoSearch.txt,
-// the search with Enter and Escape, the reserve button of the main window's search, and the
+// the search with Enter, Escape as Cancel, the reserve button of the main window's search, and the
 // round trip through the search-channel dialog.
 #include "timer_ui/auto_add_search_dlg.h"
 
@@ -250,7 +250,7 @@ TEST_F(AutoAddSearchDlgTest, ChangeOfAConditionThatIsGoneWritesNothing) {
     dlg.DestroyWindow();
 }
 
-TEST_F(AutoAddSearchDlgTest, EnterAndEscapeRunTheSearchAndTheDialogStaysOpen) {
+TEST_F(AutoAddSearchDlgTest, EnterRunsTheSearchAndTheDialogStaysOpen) {
     MessageBoxes boxes;
     Dlg dlg(home.IniPath());
     Open(dlg, Dlg::kModeAdd);
@@ -264,12 +264,28 @@ TEST_F(AutoAddSearchDlgTest, EnterAndEscapeRunTheSearchAndTheDialogStaysOpen) {
     EXPECT_EQ(Results(dlg).GetItemText(1, 2), L"星空ドラマ");
 
     SetText(dlg, Dlg::IDC_AND, L"旅");
-    PressKey(edit, Qt::Key_Escape);
+    PressKey(edit, Qt::Key_Enter);
     EXPECT_TRUE(dlg.isVisible());
     ASSERT_EQ(Results(dlg).GetItemCount(), 1);
     EXPECT_EQ(Results(dlg).GetItemText(0, 0), L"2026/12/09(水) 23:30～00:30");
     EXPECT_TRUE(boxes.shown.empty());
     dlg.DestroyWindow();
+}
+
+// Escape is Cancel here as in every dialog: the search dialog has no button that closes it.
+TEST_F(AutoAddSearchDlgTest, EscapeCancelsWithoutASearch) {
+    MessageBoxes boxes;
+    Dlg dlg(home.IniPath());
+    dlg.SetMode(Dlg::kModeSearch);
+    dlg.SetStore(&store);
+    WhenModal([](ui::Dialog& modal) {
+        modal.SetDlgItemText(Dlg::IDC_AND, L"星空");
+        PressKey(modal.GetDlgItem(Dlg::IDC_AND), Qt::Key_Escape);
+        if (modal.isVisible()) modal.EndDialog(ui::IDOK);  // Escape left it open
+    });
+    EXPECT_EQ(dlg.DoModal(), ui::IDCANCEL);
+    EXPECT_EQ(Results(dlg).GetItemCount(), 0);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(AutoAddSearchDlgTest, SearchByGenreOnlyAndWithoutChannels) {

@@ -2,14 +2,11 @@
 // control. Written into ORVANDEL_SCREENSHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QFontMetrics>
-#include <QLabel>
-
 #include "broadcast_sim/sim_time.h"
 #include "broadcast_sim/time_builder.h"
 #include "platform/private_profile.h"
 #include "platform/window_messages.h"
+#include "tests/support/dialog_layout_checks.h"
 #include "tests/timer_ui/auto_add_test_data.h"
 #include "tests/timer_ui/private_home.h"
 #include "tests/timer_ui/synthetic_epg_store.h"
@@ -36,18 +33,7 @@ using timer_ui_test::ClickButton;
 using timer_ui_test::SaveScreenshot;
 using timer_ui_test::WaitUntil;
 
-// Every label and button of the dialog shows its whole text on one line.
-void ExpectTextsFit(const ui::Dialog& dialog) {
-    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
-        if (label->text().isEmpty() || !label->pixmap().isNull()) continue;
-        const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
-        EXPECT_LE(needed, label->width()) << label->text().toStdString();
-    }
-    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
-        const int needed = QFontMetrics(button->font()).horizontalAdvance(button->text()) + 12;
-        EXPECT_LE(needed, button->width()) << button->text().toStdString();
-    }
-}
+using test_support::ExpectTextsFit;
 
 // Shows a dialog made with Create and saves its picture once it is on the screen.
 void ShowAndSave(ui::Dialog& dialog, const char* name) {

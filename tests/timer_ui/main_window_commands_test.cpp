@@ -123,6 +123,23 @@ TEST_F(MainWindowCommandsTest, ChangeAppliesTheDialogsFieldsAndKeepsStartAndId) 
     EXPECT_EQ(entries[1].start.wHour, 21);
 }
 
+// 録画時間 typed with an input method's full-width digits is the length they say.
+TEST_F(MainWindowCommandsTest, ChangeTakesALengthOfFullWidthDigits) {
+    OpenWithTwo();
+    ClickRow(List(), 1);
+    WhenModal([](ui::Dialog& modal) {
+        modal.SetDlgItemText(timer_ui::CReserveChgDlg::IDC_MINUTES, L"");
+        timer_ui_test::TypeText(modal.GetDlgItem(timer_ui::CReserveChgDlg::IDC_MINUTES),
+                                QStringLiteral("６０"));
+        ClickButton(modal, ui::IDOK);
+    });
+    Click(COrvandelDlg::IDC_CHANGE);
+    EXPECT_NE(RowTexts(1)[0].find(L"21:00～22:00"), std::wstring::npos);
+    const auto entries = ProgramEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].durationMinutes, 60u);
+}
+
 TEST_F(MainWindowCommandsTest, APriorityTheListDoesNotOfferStaysAsItWasAndNegativeLengthsAreZero) {
     timer_core::ReserveEntry odd = Reservation(L"手で直した予約", MinutesFromNow(24 * 60), 30);
     odd.priority = 0;  // a hand-edited file; the list offers 1 to 5

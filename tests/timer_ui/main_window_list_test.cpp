@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include "broadcast_sim/time_builder.h"
+#include "platform/paths.h"
 #include "platform/system_time.h"
 #include "tests/support/queue_probe.h"
 #include "tests/timer_ui/main_window_fixture.h"
@@ -155,6 +157,37 @@ TEST_F(MainWindowListTest, MinimisingHidesTheWindowAndTheIconBringsItBack) {
     window.SendMessage(ui::WM_SYSCOMMAND, ui::SC_MINIMIZE, 0);
     EXPECT_TRUE(WaitUntil([&] { return window.IsIconic(); }));
     EXPECT_TRUE(window.IsWindowVisible());
+    ui::SetNotificationAreaAnswer(std::nullopt);
+}
+
+// The program runs the window modally for its whole life: hidden into the notification area, the
+// window keeps its modal run (and with it the program, its timers and its recordings) until the
+// user ends it.
+TEST_F(MainWindowListTest, HiddenIntoTheNotificationAreaTheModalRunGoesOn) {
+    ui::SetNotificationAreaAnswer(true);
+    window_ = std::make_unique<COrvandelDlg>(platform::FromNativePath(IniFile().native()));
+    window_->Manager().SetRecordProcedure({});
+    COrvandelDlg& window = *window_;
+    QObject steps;
+    int reached = 0;
+    QTimer::singleShot(0, &steps, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return window.IsWindowVisible(); }));
+        window.SendMessage(ui::WM_SYSCOMMAND, ui::SC_MINIMIZE, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !window.IsWindowVisible(); }));
+        reached = 1;
+        // The next step runs from the modal run's own loop, if it still runs.
+        QTimer::singleShot(0, &steps, [&] {
+            QSystemTrayIcon* icon =
+                ui::FindNotifyIcon(window.GetSafeHwnd(), COrvandelDlg::kNotifyIconId);
+            ASSERT_NE(icon, nullptr);
+            emit icon->activated(QSystemTrayIcon::Trigger);
+            ASSERT_TRUE(WaitUntil([&] { return window.IsWindowVisible() && !window.IsIconic(); }));
+            reached = 2;
+            ClickButton(window, COrvandelDlg::IDC_EXIT);
+        });
+    });
+    EXPECT_EQ(window.DoModal(), ui::IDCANCEL);
+    EXPECT_EQ(reached, 2);
     ui::SetNotificationAreaAnswer(std::nullopt);
 }
 

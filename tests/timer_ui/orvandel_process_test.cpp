@@ -21,6 +21,7 @@
 #include "shared/shared_memory_block.h"
 #include "shared/shared_memory_readers.h"
 #include "tests/support/fresh_folder.h"
+#include "tests/support/full_file_system.h"
 #include "tests/support/helper_process.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scoped_environment.h"
@@ -299,6 +300,22 @@ TEST_F(RuntimeFolderTakenTest, WhenNoPlaceCanBeUsedABoxSaysWhyAndNoWindowOpens) 
     std::filesystem::create_directory_symlink(temp, Shared(temp));
     std::filesystem::create_directory_symlink(temp, cache_ / "orvandel-runtime");
     auto program = StartWithout(temp);
+    EXPECT_TRUE(Shown("ui_MessageBoxWithoutWindowServices"));
+    EXPECT_FALSE(std::filesystem::exists(shots_ / "timer_ui_COrvandelDlg.png"));
+    // It waits for the box to be closed, then ends.
+    EXPECT_EQ(program->WaitFor(std::chrono::milliseconds(0)), std::nullopt);
+}
+
+// Another user fills the temporary folder, where the runtime folder lies without
+// XDG_RUNTIME_DIR: the timer refuses to start with the reason instead of ending with SIGBUS when
+// it first writes one of its named objects.
+TEST_F(RuntimeFolderTakenTest, OnAFullFileSystemABoxSaysWhyAndNoWindowOpens) {
+    WriteProgramIni();
+    const std::filesystem::path temp = test_support::FreshFolder("tmp");
+    auto program = test_support::StartOnFullFileSystem(
+        temp, 1024 * 1024, (folder_ / "Orvandel").string(), {},
+        {"XDG_RUNTIME_DIR", "TMPDIR=" + temp.string(), "XDG_CACHE_HOME=" + cache_.string()});
+    if (program == nullptr) GTEST_SKIP() << "no private mount of a file system can be made here";
     EXPECT_TRUE(Shown("ui_MessageBoxWithoutWindowServices"));
     EXPECT_FALSE(std::filesystem::exists(shots_ / "timer_ui_COrvandelDlg.png"));
     // It waits for the box to be closed, then ends.

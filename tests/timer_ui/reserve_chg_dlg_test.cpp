@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "tests/timer_ui/timer_ui_test_environment.h"
 #include "ui/combo_box.h"
 
@@ -64,6 +67,24 @@ TEST_F(ReserveChgDlgTest, OkReturnsTheFieldsAsTypedWithoutChecks) {
     EXPECT_EQ(dlg.minutesText, L"九十");
     EXPECT_EQ(dlg.priorityIndex, 4);
     EXPECT_EQ(dlg.followIndex, 0);
+    EXPECT_EQ(dlg.startText, L"2026/12/09 21:00");
+}
+
+// The change keeps the reservation's start: its field shows it and takes no typing.
+TEST_F(ReserveChgDlgTest, TheStartCannotBeEdited) {
+    CReserveChgDlg dlg;
+    Fill(dlg);
+    WhenModal([](ui::Dialog& modal) {
+        QWidget* start = modal.GetDlgItem(CReserveChgDlg::IDC_START);
+        start->setFocus();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QApplication::sendEvent(start, &end);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        QApplication::sendEvent(start, &key);
+        EXPECT_EQ(modal.GetDlgItemText(CReserveChgDlg::IDC_START), L"2026/12/09 21:00");
+        ClickButton(modal, ui::IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), ui::IDOK);
     EXPECT_EQ(dlg.startText, L"2026/12/09 21:00");
 }
 

@@ -142,6 +142,37 @@ TEST_F(SettingDlgTest, OkWritesEveryKeyInItsForm) {
     again.DestroyWindow();
 }
 
+// OK that cannot write the file (a full disk, a file of another user, a missing folder) says so
+// and keeps the dialog open with the user's changes, for another try or Cancel.
+TEST_F(SettingDlgTest, OkThatCannotWriteTheFileSaysSoAndStaysOpen) {
+    const std::filesystem::path native = platform::ToNativePath(ini);
+    std::filesystem::create_directories(native);  // a folder stands where the file would be
+    const std::wstring inMissingFolder = ini + L".missing/Orvandel.ini";
+    for (const std::wstring& path : {ini, inMissingFolder}) {
+        MessageBoxes boxes;
+        Dlg dlg(path);
+        Open(dlg);
+        dlg.SetDlgItemText(Dlg::IDC_TUNER_COUNT2, L"1");
+        AddTime(dlg, L"4", L"30");
+        ClickButton(dlg, ui::IDOK);
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_TRUE(boxes.shown[0].text.starts_with(L"設定を保存できませんでした"));
+        EXPECT_TRUE(boxes.shown[0].text.ends_with(path));
+        EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_TUNER_COUNT2), L"1");
+        if (path == ini) {
+            // Once the file can be written, OK saves what the dialog still holds.
+            std::filesystem::remove(native);
+            ClickButton(dlg, ui::IDOK);
+            EXPECT_FALSE(dlg.isVisible());
+            EXPECT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(Ini(L"SET", L"TunerCount2"), L"1");
+            EXPECT_EQ(Ini(L"Orvandel", L"0"), L"4,30,1");
+        }
+        dlg.DestroyWindow();
+    }
+}
+
 TEST_F(SettingDlgTest, TheTimeListRefusesWhatIsNoNewTimeOfDay) {
     SetIni(L"Orvandel", L"Count", L"1");
     SetIni(L"Orvandel", L"0", L"7,5,1");
@@ -175,6 +206,30 @@ TEST_F(SettingDlgTest, TheTimeListRefusesWhatIsNoNewTimeOfDay) {
     EXPECT_EQ(Ini(L"Orvandel", L"Count"), L"2");
     EXPECT_EQ(Ini(L"Orvandel", L"0"), L"7,5,1");
     EXPECT_EQ(Ini(L"Orvandel", L"1"), L"0,0,1");
+}
+
+// A Japanese input method types full-width digits by default; every number field takes them as
+// the digits they are, and the file gets the digits the timer reads.
+TEST_F(SettingDlgTest, NumberFieldsTakeFullWidthDigits) {
+    Dlg dlg(ini);
+    Open(dlg);
+    timer_ui_test::TypeText(dlg.GetDlgItem(Dlg::IDC_HOUR), QStringLiteral("２１"));
+    timer_ui_test::TypeText(dlg.GetDlgItem(Dlg::IDC_MINUTE), QStringLiteral("３０"));
+    ClickButton(dlg, Dlg::IDC_ADD_TIME);
+    EXPECT_EQ(TimeItems(), std::vector<std::wstring>{L"21:30+"});
+    for (const int id :
+         {Dlg::IDC_TUNER_COUNT, Dlg::IDC_TUNER_COUNT2, Dlg::IDC_START_SEC, Dlg::IDC_END_SEC})
+        dlg.SetDlgItemText(id, L"");
+    timer_ui_test::TypeText(dlg.GetDlgItem(Dlg::IDC_TUNER_COUNT), QStringLiteral("２"));
+    timer_ui_test::TypeText(dlg.GetDlgItem(Dlg::IDC_TUNER_COUNT2), QStringLiteral("１"));
+    timer_ui_test::TypeText(dlg.GetDlgItem(Dlg::IDC_START_SEC), QStringLiteral("３０秒"));
+    timer_ui_test::TypeText(dlg.GetDlgItem(Dlg::IDC_END_SEC), QStringLiteral("1５"));
+    ClickButton(dlg, ui::IDOK);
+    EXPECT_EQ(Ini(L"SET", L"TunerCount"), L"2");
+    EXPECT_EQ(Ini(L"SET", L"TunerCount2"), L"1");
+    EXPECT_EQ(Ini(L"SET", L"StartSec"), L"30秒");
+    EXPECT_EQ(Ini(L"SET", L"EndSec"), L"15");
+    EXPECT_EQ(Ini(L"Orvandel", L"0"), L"21,30,1");
 }
 
 TEST_F(SettingDlgTest, UntickingATimeDisablesItAndTickingEnablesIt) {

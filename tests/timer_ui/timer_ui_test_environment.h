@@ -34,6 +34,10 @@ std::filesystem::path PowerRequestFile();
 // Clicks a button of the dialog as the user would (WM_COMMAND with BN_CLICKED).
 void ClickButton(ui::Dialog& dialog, int id);
 
+// Types the text into the control as the keyboard or an input method hands it over, one character
+// at a time, after the text already there.
+void TypeText(QWidget* control, const QString& text);
+
 // Clicks or double-clicks a row of a shown list view with the mouse (the list's hot item becomes
 // the row); ClickBelowRows clicks the empty space under the last row.
 void ClickRow(ui::ListView& list, int row);

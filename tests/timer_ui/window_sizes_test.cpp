@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include "tests/support/dialog_layout_checks.h"
 #include "tests/timer_ui/main_window_fixture.h"
 #include "tests/timer_ui/private_home.h"
 #include "timer_ui/setting_dlg.h"
@@ -59,6 +60,7 @@ TEST_F(SettingsSizeTest, TheWholeDialogFitsALaptopScreen) {
                 << i << " " << j;
         }
     }
+    test_support::ExpectGroupsHoldTheirControlsClear(settings);
     settings.DestroyWindow();
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -270,6 +272,31 @@ TEST(PickersTest, TheProgramFilterListsProgramsThatHaveNoExtension) {
     EXPECT_EQ(listedAsPrograms, programs);
     EXPECT_EQ(listedAsAll, everything);
     EXPECT_EQ(chosen, (folder / "FriioView").wstring());
+}
+
+// The pickers Qt draws speak the program's Japanese, whatever the desktop's language.
+TEST(PickersTest, ThePickersTheToolkitDrawsAreInJapanese) {
+    QStringList fileButtons;
+    QStringList fontButtons;
+    const auto buttonTexts = [](QWidget* picker, QStringList* texts) {
+        ASSERT_NE(picker, nullptr);
+        auto* box = picker->findChild<QDialogButtonBox*>();
+        ASSERT_NE(box, nullptr);
+        for (const QAbstractButton* button : box->buttons())
+            *texts << button->text();
+        static_cast<QDialog*>(picker)->reject();
+    };
+    QTimer::singleShot(0, [&] { buttonTexts(QApplication::activeModalWidget(), &fileButtons); });
+    EXPECT_EQ(ui::GetOpenFileName(0, {{L"All files (*.*)", L"*.*"}}), std::nullopt);
+    QTimer::singleShot(0, [&] { buttonTexts(QApplication::activeModalWidget(), &fontButtons); });
+    EXPECT_EQ(ui::ChooseFont(0, ui::FontChoice{}), std::nullopt);
+    for (const QStringList& texts : {fileButtons, fontButtons}) {
+        EXPECT_TRUE(texts.contains(QStringLiteral("キャンセル"))) << texts.join(u',').toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Cancel")));
+    }
+    EXPECT_TRUE(fileButtons.contains(QStringLiteral("開く(&O)")) ||
+                fileButtons.contains(QStringLiteral("開く")))
+        << fileButtons.join(u',').toStdString();
 }
 
 TEST(PickersTest, TheFontDialogOffersEffectsAndColourAndReturnsTheChoice) {

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "platform/window_messages.h"
+#include "tests/support/queue_probe.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/ui/table_dialog.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -220,6 +222,32 @@ TEST(WindowBehaviourTest, TheRegistryKnowsTitleOwnerAndVisibilityAndCarriesReque
     EXPECT_FALSE(platform::IsWindow(hwnd));
     EXPECT_EQ(ui::Dialog::FromHandle(hwnd), nullptr);
     owner.DestroyWindow();
+}
+
+// A program another program started (a viewer the timer starts for a recording) is in the
+// background: its windows come up without taking the keyboard from the window the user types in.
+// Once the user turns to one of them, the program's windows come up as usual.
+TEST(WindowBehaviourTest, AProgramAnotherStartedDoesNotTakeTheFocus) {
+    test_support::ScopedEnvironment env;
+    env.Set("ORVANDEL_STARTED_BY", "1");
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    TableDialog viewer;
+    ASSERT_TRUE(viewer.Create());
+    viewer.ShowWindow(ui::SW_SHOW);
+    ASSERT_TRUE(WaitUntil([&] { return viewer.isVisible(); }));
+    EXPECT_TRUE(viewer.testAttribute(Qt::WA_ShowWithoutActivating));
+    ASSERT_TRUE(test_support::WaitForQueuedMessages());
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+
+    viewer.SetForegroundWindow();  // the user clicks it
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &viewer; }));
+    TableDialog plugin;
+    ASSERT_TRUE(plugin.Create(viewer.GetSafeHwnd()));
+    plugin.ShowWindow(ui::SW_SHOW);
+    EXPECT_FALSE(plugin.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &plugin; }));
+    plugin.DestroyWindow();
+    viewer.DestroyWindow();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/last_error.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"
+#include "tests/support/full_file_system.h"
 #include "tests/support/other_user.h"
 #include "tests/support/wait_until.h"
 #include "tests/viewer/viewer_process.h"
@@ -369,6 +370,29 @@ TEST_F(ViewerProcessTest, ReceptionAndBroadcastFromItsIniWindowPositionFromTheRe
     EXPECT_EQ(ExitStatus(), 1);
 }
 
+// The saved spot is the first tuner's: a second tuner's viewer opens below it, so that the two
+// never open on one spot, and closing it leaves the saved spot as it was.
+TEST_F(ViewerProcessTest, TheSecondTunersWindowOpensBelowTheSavedSpot) {
+    const std::string saved("\x2C\x01\0\0\x64\0\0\0\x80\x02\0\0\xC8\0\0\0", 16);  // 300,100
+    for (const int device : {0, 1}) {
+        FriioKey().SetBinary(L"VideoWindowPos", saved);
+        Start({"-n", "-o", std::to_string(device)});
+        AwaitPlugin();
+        Post(test_support::kPluginHostAt);
+        const std::string at = Expect("HostAt ");
+        const int y = std::stoi(at.substr(at.find(',') + 1));
+        EXPECT_EQ(at.substr(0, at.find(',')), "300");
+        if (device == 0) {
+            EXPECT_EQ(y, 100);
+        } else {
+            EXPECT_GE(y, 100 + 92);  // below the first viewer's whole window
+        }
+        Post(platform::WM_CLOSE, 0, 0, host);
+        EXPECT_EQ(ExitStatus(), 0);
+        EXPECT_EQ(FriioKey().QueryValue(L"VideoWindowPos")->data.substr(0, 8), saved.substr(0, 8));
+    }
+}
+
 // The stand-in plays the BS tuner at the bitrate its ini sets, paced in real time (clock rate 1):
 // over a stretch of real time the plug-in receives about that rate, in whole packets. How much
 // processor time the full ISDB-S rate takes is measured in bench/bench_viewer_stream.cpp.
@@ -444,6 +468,22 @@ TEST_F(RuntimeFolderTakenTest, WhenNoPlaceCanBeUsedItSaysWhyAndWaitsForTheBoxToB
     StartWithout(temp);
     Expect("FriioView: cannot start: no folder for its windows and messages can be used");
     Next(Shared(temp).string() + ": it is a symbolic link");
+    EXPECT_EQ(process->WaitFor(0ms), std::nullopt);
+}
+
+// Another user fills the temporary folder: the viewer refuses to start with the reason instead
+// of ending with SIGBUS when it first writes one of its named objects.
+TEST_F(RuntimeFolderTakenTest, OnAFullFileSystemItSaysWhyAndWaitsForTheBoxToBeClosed) {
+    const fs::path temp = sandbox.Native("tmp");
+    fs::create_directories(temp);
+    fs::create_directories(sandbox.Native("cache"));
+    launcher = test_support::FullFileSystemLauncher(temp, 1024 * 1024);
+    StartWithout(temp);
+    if (!process->Expect("full")) GTEST_SKIP() << "no private mount of a file system can be made";
+    Expect("FriioView: cannot start: no folder for its windows and messages can be used");
+    // The namespace's folder in it, where the trial reservation was made.
+    EXPECT_TRUE(Next(Shared(temp).string() + "/")
+                    .ends_with(": its file system has no room left (No space left on device)"));
     EXPECT_EQ(process->WaitFor(0ms), std::nullopt);
 }
 

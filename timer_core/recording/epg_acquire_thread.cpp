@@ -46,6 +46,7 @@ class ViewerEpgPort : public EpgAcquisitionPort {
     void PostCaptureStart(platform::DWORD pid) override { shared::PostPluginStartCapture(pid); }
     void PostViewerClose(platform::DWORD pid) override { shared::PostPluginCloseViewer(pid); }
     void CloseViewerWindow(platform::DWORD pid) override { CloseFriioViewWindow(pid, &stop_); }
+    bool PluginShowsAWindow(platform::DWORD pid) override { return WindowOfPlugin(pid) != 0; }
     void TerminateViewer(platform::DWORD pid) override {
         if (pid != 0) timer_core::TerminateViewer(pid, &stop_);
     }

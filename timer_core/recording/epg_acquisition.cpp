@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace timer_core {
 namespace {
@@ -33,6 +34,7 @@ struct KindViewer {
     platform::DWORD pid = 0;
     bool done = true;  // nothing to poll
     int nonZeroReads = 0;
+    bool awaitedTheUser = false;  // its plug-in's window kept it open (said once)
 
     std::int32_t TunerCount(const TunerCounts& counts) const {
         return terrestrial ? counts.terrestrial : counts.satellite;
@@ -209,6 +211,11 @@ class Run {
         }
         ++self.nonZeroReads;
         if (status == kCapturingStatus) return Outcome::kGoOn;
+        if (port_.PluginShowsAWindow(self.pid)) {
+            if (!std::exchange(self.awaitedTheUser, true))
+                Note(Viewer(self.pid) + L" stays open while its plug-in shows the user a window");
+            return Outcome::kGoOn;
+        }
         // A file error, a refused start, a finished collection or anything else: the viewer is
         // done.
         if (status != kFinishedStatus) {

@@ -19,6 +19,9 @@
 //     one tuner is not taken as cancelled because the other tuner's collection ran meanwhile.
 //   - A kind whose tuner count is 0 (also when the settings change during the run) is never
 //     polled, so it counts as done: the run does not wait for it forever.
+//   - A viewer whose collection is over (refused, failed or finished) stays open while its
+//     plug-in shows the user a window (the box with the reason it refused): the user reads it
+//     once, and the viewer is closed at the first poll after the box was answered.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +54,9 @@ class EpgAcquisitionPort {
     virtual void PostViewerClose(platform::DWORD pid) = 0;
     // Closes the viewer through its main window (for a viewer whose plug-in does not answer).
     virtual void CloseViewerWindow(platform::DWORD pid) = 0;
+    // Whether the viewer's plug-in shows the user a window now (the box that says why it refused
+    // the collection); closing the viewer would take it away unread.
+    virtual bool PluginShowsAWindow(platform::DWORD /*pid*/) { return false; }
     // Waits for the viewer's end and ends it when it does not go; 0 does nothing.
     virtual void TerminateViewer(platform::DWORD pid) = 0;
     // Ends the viewer at once when it still runs.

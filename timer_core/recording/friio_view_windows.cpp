@@ -2,6 +2,7 @@
 
 #include "platform/window_messages.h"
 #include "shared/friio_view_window.h"
+#include "shared/shared_memory_readers.h"
 #include "shared/window_message_ids.h"
 #include "timer_core/recording/stoppable_sleep.h"
 
@@ -40,6 +41,29 @@ platform::DWORD QueryFriioViewWindow(platform::DWORD pid) {
     platform::EnumWindows(&QueryFriioViewWindowProc, reinterpret_cast<platform::LPARAM>(&value));
     // A reply is 0, 1 or 2; a process id that came back unchanged means no window answered.
     return value == pid ? 0 : value;
+}
+
+platform::HWND WindowOfPlugin(platform::DWORD pid) {
+    struct Search {
+        platform::DWORD pid;
+        platform::HWND plugin = 0;
+        platform::HWND found = 0;
+    } search{pid};
+    if (shared::ReadPluginPostHwnd(pid, &search.plugin) != 1 || search.plugin == 0) return 0;
+    platform::EnumWindows(
+        [](platform::HWND hwnd, platform::LPARAM lParam) -> platform::BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            platform::DWORD owner = 0;
+            platform::GetWindowThreadProcessId(hwnd, &owner);
+            if (owner != s->pid || platform::GetWindow(hwnd, platform::GW_OWNER) != s->plugin ||
+                !platform::IsWindowVisible(hwnd)) {
+                return platform::TRUE;
+            }
+            s->found = hwnd;
+            return platform::FALSE;
+        },
+        reinterpret_cast<platform::LPARAM>(&search));
+    return search.found;
 }
 
 }  // namespace timer_core

@@ -1,5 +1,6 @@
 // Window-enumeration callbacks (platform::EnumWindows) that act on the main window of one viewer
-// process (shared/friio_view_window.h): closing it, and asking it for its tuner kind.
+// process (shared/friio_view_window.h): closing it, and asking it for its tuner kind; and whether
+// its plug-in shows the user a window.
 #pragma once
 
 #include "platform/event.h"
@@ -31,5 +32,9 @@ void CloseFriioViewWindow(platform::DWORD pid, const platform::Event* stop = nul
 // (SendMessageW), which waits for the viewer's thread at most 10 s of real time: a caller whose
 // stop event is set meanwhile is held up that long at worst, never longer.
 platform::DWORD QueryFriioViewWindow(platform::DWORD pid);
+
+// A window the plug-in in the viewer process `pid` shows the user now (a box, its settings): a
+// visible window of that process owned by the plug-in's window; 0 when there is none.
+platform::HWND WindowOfPlugin(platform::DWORD pid);
 
 }  // namespace timer_core

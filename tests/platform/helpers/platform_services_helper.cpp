@@ -41,6 +41,7 @@
 #include "platform/clock.h"
 #include "platform/file_handle.h"
 #include "platform/private_profile.h"
+#include "platform/process.h"
 #include "platform/process_snapshot.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"
@@ -141,6 +142,14 @@ int Args(int argc, char** argv) {
     return 0;
 }
 
+// Writes whether a program started this one, and which.
+int StartedBy(const char* path) {
+    const char* by = std::getenv("ORVANDEL_STARTED_BY");
+    std::ofstream(path) << (platform::StartedByAnotherProgram() ? "started by " : "started alone ")
+                        << (by != nullptr ? by : "-") << "\n";
+    return 0;
+}
+
 int StartSlowly(char** a) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(a[0])));
     platform::ReportProgramReady();
@@ -201,6 +210,7 @@ int main(int argc, char** argv) {
     }
     if (command == "write-stalled" && n == 2) return WriteStalled(a);
     if (command == "args" && n >= 1) return Args(argc, argv);
+    if (command == "started-by" && n == 1) return StartedBy(a[0]);
     if (command == "snapshot" && n == 0) return Snapshot();
     if (command == "exit" && n == 1) return std::atoi(a[0]);
     return 2;

@@ -187,6 +187,28 @@ int RunTimerWindow(UINT elapseMs, int count) {
     return 0;
 }
 
+// What a program makes in its runtime folder, made where the test has filled that folder's file
+// system: each is refused or kept in the process, and the helper ends normally. One line each.
+int OnFullDisk() {
+    std::wstring refusal;
+    Report("runtime %s", UsableRuntimeFolder(&refusal).empty() ? "refused" : "usable");
+    bool existed = false;
+    NamedFileMapping mapping = NamedFileMapping::Create("Global\\Full", 600, &existed);
+    const std::uint8_t bytes[] = {1, 2, 3, 4};
+    Report("mapping %s", !mapping.Valid()       ? "refused"
+                         : mapping.Write(bytes) ? "written"
+                                                : "unwritten");
+    ReportingWindow target;
+    const HWND hwnd = CreateWindowHandle(&target, L"full", 0, true);
+    if (hwnd != 0) {
+        PostMessageW(hwnd, WM_USER, 1, 2);
+        PumpThreadMessages();
+        DestroyWindowHandle(hwnd);
+    }
+    Report("window %s", hwnd != 0 ? "made" : "refused");
+    return 0;
+}
+
 int PostMany(HWND hwnd, UINT message, int count) {
     int posted = 0;
     for (int i = 0; i < count; ++i)
@@ -212,6 +234,7 @@ int main(int argc, char** argv) {
     if (mode == "window") return RunWindow(arg(2), static_cast<HWND>(num(3)), num(4) != 0);
     if (mode == "busy-window") return RunBusyWindow(arg(2), static_cast<int>(num(3)));
     if (mode == "timer-window") return RunTimerWindow(static_cast<UINT>(num(2)), num(3));
+    if (mode == "full-disk") return OnFullDisk();
     if (mode == "post") {
         return PostMany(static_cast<HWND>(num(2)), static_cast<UINT>(num(3)),
                         static_cast<int>(num(4)));

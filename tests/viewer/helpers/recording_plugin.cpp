@@ -2,11 +2,13 @@
 // output (the viewer's), and on messages to its window makes the host calls a test asks for:
 //   WM_USER+1 SetChannel(wParam)   WM_USER+2 SetService(wParam)   WM_USER+3 CloseViewer()
 //   WM_USER+4 GetStatus            WM_USER+5 report the stream received so far
+//   WM_USER+6 report where the host's window stands ("HostAt <x>,<y>", its frame's corner)
 // Like a real plug-in it shows a window of its own that the user cannot close.
 // Environment: VIEWER_TEST_PLUGIN_REFUSE makes Init refuse; VIEWER_TEST_PLUGIN_RECNAME is the
 // answer to GetRecFileName (UTF-8; absent: the buffer is left alone).
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QWidget>
 #include <atomic>
@@ -114,6 +116,9 @@ class RecordingPlugin : public IDTVPlugin, public platform::WindowTarget {
                 Log("Stream bytes=" + std::to_string(bytes_.load()) +
                     " bad=" + std::to_string(badChunks_.load()));
                 break;
+            case platform::WM_USER + 6:
+                LogHostPosition();
+                break;
             default:
                 break;
         }
@@ -121,6 +126,14 @@ class RecordingPlugin : public IDTVPlugin, public platform::WindowTarget {
     }
 
   private:
+    void LogHostPosition() const {
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->windowTitle() != QStringLiteral("Friio HDTV Player")) continue;
+            const QPoint at = window->frameGeometry().topLeft();
+            Log("HostAt " + std::to_string(at.x()) + "," + std::to_string(at.y()));
+        }
+    }
+
     PluginHost* host_ = nullptr;
     HWND window_ = 0;
     std::unique_ptr<UnclosableWindow> widget_;
