@@ -333,6 +333,10 @@ class CQuorvantelDlg : public ui::Dialog, private ProgramInfoOutput {
     std::int32_t followedService_ = 0;
     // From a recording the timer asked for (0x43D) until the timer's 0x43E (window thread).
     bool timerRecording_ = false;
+    // The margin adjustment (0xFC2) of a recording the timer asked for, posted once the viewer
+    // has begun that recording (asks for its file name); kNoAdjustment while none waits.
+    static constexpr std::int64_t kNoAdjustment = INT64_MIN;
+    std::atomic<std::int64_t> pendingAdjustment_{kNoAdjustment};
     std::unique_ptr<broadcast::EpgStore> store_;  // under storeLock_
     // The channel whose stream the store holds: the worker sets it when a channel change clears
     // the store (under storeLock_); -1 before the first.
