@@ -281,6 +281,33 @@ TEST_F(FileServicesTest, RegularFileOpensRefuseLinksAndSpecialFiles) {
     EXPECT_EQ(again.Size(), 4u);
 }
 
+// A file written piece by piece replaces its target whole, or not at all.
+TEST_F(FileServicesTest, AReplacementWrittenInPiecesIsPutInPlaceWholeOrNotAtAll) {
+    Make("ch21_epg.dat", "old file");
+    {
+        FileReplacement file(sandbox.Wide("ch21_epg.dat"));
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_TRUE(file.Write("new "));
+        EXPECT_TRUE(file.Write("file"));
+        EXPECT_EQ(Read("ch21_epg.dat"), "old file");
+        EXPECT_EQ(FolderNames(sandbox.Native("")).size(), 2u);
+    }  // abandoned
+    EXPECT_EQ(Read("ch21_epg.dat"), "old file");
+    EXPECT_EQ(FolderNames(sandbox.Native("")), std::vector<std::string>{"ch21_epg.dat"});
+    FileReplacement file(sandbox.Wide("ch21_epg.dat"));
+    EXPECT_TRUE(file.Write("new "));
+    EXPECT_TRUE(file.Write("file"));
+    EXPECT_TRUE(file.Commit());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.Write("more"));
+    EXPECT_EQ(Read("ch21_epg.dat"), "new file");
+    EXPECT_EQ(FolderNames(sandbox.Native("")), std::vector<std::string>{"ch21_epg.dat"});
+    FileReplacement missing(sandbox.Wide("missing/ch21_epg.dat"));
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(missing.Commit());
+}
+
 TEST_F(FileServicesTest, AtomicReplacementKeepsModeAndLeavesNothingBehind) {
     Make("Program.txt", "old");
     ::chmod(sandbox.Native("Program.txt").c_str(), 0600);
