@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -76,9 +77,10 @@ int CountLines(const std::string& text) {
 
 class EndToEndRecordingTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    // Starts the viewer on channel 21 of the broadcast at 19:30 of the clock.
+    void Begin(const std::string& description) {
         tools::ViewerFolderOptions options;
-        options.broadcastDescription = Description();
+        options.broadcastDescription = description;
         options.channelsIni = L"[東京]\r\n21=試験２１\r\n";
         options.bitsPerSecond = 4000000;
         ASSERT_TRUE(world_.PrepareViewerFolder(options));
@@ -102,6 +104,20 @@ class EndToEndRecordingTest : public ::testing::Test {
         ASSERT_NE(session_.WaitForPluginWindow(20000), 0u);
     }
     void TearDown() override { session_.Close(); }
+
+    // Asks the plug-in, as the timer does in the final minute, to tune the service.
+    void TuneService(std::uint16_t service) {
+        const auto request =
+            window_parts_test::MakeRecordRequest(L"予約.ts", {kChannel, service, 1, 30, 0, 20});
+        ASSERT_EQ(rec_.WriteRec(request, session_.Pid()), 1);
+        ASSERT_EQ(shared::PostPluginSetChannel(session_.Pid(), kChannel, service), 1);
+    }
+    // Until the present programme of NowData bears the title (Shift-JIS of `title`).
+    bool WaitForPresent(const std::wstring& title) {
+        const std::string line = "program-title: " + platform::WideToShiftJis(title) + "\r\n";
+        return test_support::WaitUntil(
+            [&] { return ProgramText(shared::kNowDataName).find(line) != std::string::npos; });
+    }
 
     // The viewer's (simulated) local time.
     platform::SYSTEMTIME ViewerNow() const {
@@ -179,6 +195,7 @@ class EndToEndRecordingTest : public ::testing::Test {
 };
 
 TEST_F(EndToEndRecordingTest, RecordsLogsFollowsTheLengthWritesTheProgrammeAndStops) {
+    ASSERT_NO_FATAL_FAILURE(Begin(Description()));
     // The programmes on air and next, as the plug-in publishes them.
     ASSERT_TRUE(test_support::WaitUntil([&] { return Event().has_value(); }, 20000));
     shared::PluginEventInfo info = *Event();
@@ -280,6 +297,7 @@ TEST_F(EndToEndRecordingTest, RecordsLogsFollowsTheLengthWritesTheProgrammeAndSt
 // is made under a shortened name that leaves room for ".program.txt", and its error log and
 // programme text take that same name, so the three lie side by side.
 TEST_F(EndToEndRecordingTest, AnOverLongNameIsShortenedForTheRecordingAndItsSideFilesAlike) {
+    ASSERT_NO_FATAL_FAILURE(Begin(Description()));
     ASSERT_TRUE(test_support::WaitUntil([&] { return Event().has_value(); }, 20000));
     std::wstring kanji;
     for (int i = 0; i < 43; ++i)
@@ -311,6 +329,109 @@ TEST_F(EndToEndRecordingTest, AnOverLongNameIsShortenedForTheRecordingAndItsSide
     }
     // Nothing else: no file under any other name.
     EXPECT_EQ(std::distance(fs::directory_iterator(recordings_), fs::directory_iterator()), 6);
+}
+
+// The programme record carries the broadcaster's times as they are, seconds included, and a
+// delay told while the recording of the programme runs; a duration the broadcaster leaves
+// undefined for a while is never told as a length.
+TEST_F(EndToEndRecordingTest, TheRecordTellsLengthsWithSecondsAndADelayButNoUndefinedLength) {
+    std::string text = "channel\t21\t0x7F10\t0x7F10\t試験局\nservice\t0x400\t1\t局二十一\n";
+    text += "event\t18\t2026-12-09 18:00:00\t3600\t番組18時\n";
+    text += "event\t19\t2026-12-09 19:00:00\t3570\t番組19時\n";
+    text += "event\t20\t2026-12-09 19:59:30\t1830\t番組20時\n";
+    text += "event\t21\t2026-12-09 20:30:00\t3600\t番組21時\n";
+    text += "change\t2026-12-09 19:30:40\t21\t0x400\t20\tdelay\t300\n";
+    text += "change\t2026-12-09 19:31:00\t21\t0x400\t19\tundefine\tduration\n";
+    text += "change\t2026-12-09 19:31:20\t21\t0x400\t19\tresize\t3870\n";
+    ASSERT_NO_FATAL_FAILURE(Begin(text));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Event().has_value(); }, 20000));
+    shared::PluginEventInfo info = *Event();
+    EXPECT_EQ(info.eventId, 19);
+    EXPECT_EQ(info.durationMinutes, 59);
+    EXPECT_EQ(info.durationSeconds, 30);
+    EXPECT_EQ(info.nextEventId, 20);
+    EXPECT_EQ(info.nextStart.wSecond, 30);
+    EXPECT_EQ(info.nextDurationMinutes, 30);
+    EXPECT_EQ(info.nextDurationSeconds, 30);
+
+    Publish(L"番組19時.ts", 60, 20);
+    ASSERT_EQ(shared::PostPluginStartRec(session_.Pid(), kChannel, kService), 1);
+    ASSERT_TRUE(
+        test_support::WaitUntil([&] { return SizeOf(recordings_ / "番組19時.ts") > 0; }, 20000));
+    // 19:30:40, the recording running: the next programme is delayed five minutes, the present
+    // one runs on to it. Until 19:31:40 the record never tells a length no programme has.
+    int longest = 0;
+    const bool delayed = test_support::WaitUntil(
+        [&] {
+            const auto e = Event();
+            if (e) longest = std::max({longest, e->durationMinutes, e->nextDurationMinutes});
+            return ViewerMinuteSecond() >= 31 * 60 + 40 && e && e->durationMinutes == 64;
+        },
+        RealMs(std::max(0, 31 * 60 + 40 - ViewerMinuteSecond())) + 20000);
+    ASSERT_TRUE(delayed);
+    info = *Event();
+    EXPECT_EQ(info.eventId, 19);
+    EXPECT_EQ(info.durationSeconds, 30);
+    EXPECT_EQ(info.nextEventId, 20);
+    EXPECT_EQ(info.nextStart.wHour, 20);
+    EXPECT_EQ(info.nextStart.wMinute, 4);
+    EXPECT_EQ(info.nextStart.wSecond, 30);
+    EXPECT_EQ(info.nextDurationMinutes, 30);
+    EXPECT_EQ(longest, 64);
+    ASSERT_EQ(shared::PostPluginStopRec(session_.Pid()), 1);
+}
+
+// After the viewer is switched to another service of the channel, whose following section comes
+// late (or never), the record never pairs that service's present programme with the following
+// programme of the service before it, nor a programme with itself; it tells the service's
+// programmes once the following one has come.
+TEST_F(EndToEndRecordingTest, ASecondServicesLateOrMissingFollowingIsNeverMixedIntoTheRecord) {
+    std::string text = "channel\t21\t0x7F10\t0x7F10\t試験局\nservice\t0x400\t1\t局一\n";
+    text += "event\t1\t2026-12-09 19:00:00\t3600\t一の19時\n";
+    text += "event\t2\t2026-12-09 20:00:00\t3600\t一の20時\n";
+    text += "service\t0x401\t1\t局二\nfollowing\tlate\t20\n";
+    text += "event\t11\t2026-12-09 19:00:00\t1920\t二の19時\n";
+    text += "event\t12\t2026-12-09 19:32:00\t1680\t二の19時半\n";
+    text += "event\t13\t2026-12-09 20:00:00\t3600\t二の20時\n";
+    text += "service\t0x402\t1\t局三\nfollowing\tmissing\n";
+    text += "event\t21\t2026-12-09 19:00:00\t3600\t三の19時\n";
+    text += "event\t22\t2026-12-09 20:00:00\t3600\t三の20時\n";
+    ASSERT_NO_FATAL_FAILURE(Begin(text));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Event().has_value(); }, 20000));
+    EXPECT_EQ(Event()->serviceId, 0x400);
+    EXPECT_EQ(Event()->nextEventId, 2);
+
+    // Its following section never comes: the record stays the first service's.
+    ASSERT_NO_FATAL_FAILURE(TuneService(0x402));
+    ASSERT_TRUE(WaitForPresent(L"三の19時"));
+    ASSERT_TRUE(WaitForViewerClock(5));
+    EXPECT_EQ(Event()->serviceId, 0x400);
+    EXPECT_EQ(Event()->eventId, 1);
+
+    // Its following section came long ago: the record is the second service's at once. At
+    // 19:32 the next programme comes on, its following section 20 s later.
+    ASSERT_NO_FATAL_FAILURE(TuneService(0x401));
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] {
+            const auto e = Event();
+            return e && e->serviceId == 0x401 && e->eventId == 11 && e->nextEventId == 12;
+        },
+        20000));
+    ASSERT_LT(ViewerMinuteSecond(), 32 * 60);
+    int mixed = 0;
+    int toldAt = 0;
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] {
+            const auto e = Event();
+            if (!e) return false;
+            if (e->serviceId != 0x401 || e->eventId == e->nextEventId) ++mixed;
+            toldAt = ViewerMinuteSecond();
+            return e->eventId == 12;
+        },
+        RealMs(std::max(0, 32 * 60 + 20 - ViewerMinuteSecond())) + 20000));
+    EXPECT_EQ(mixed, 0);
+    EXPECT_GE(toldAt, 32 * 60 + 20);
+    EXPECT_EQ(Event()->nextEventId, 13);
 }
 
 }  // namespace
