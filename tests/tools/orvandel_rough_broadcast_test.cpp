@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,19 +144,40 @@ void ExpectRecordedWhole(const Outcome& outcome, const platform::SYSTEMTIME& sta
                 Text(outcome.span->last).c_str(), Text(start).c_str(), Text(end).c_str());
 }
 
-// The reserved programme on the second service follows a gap: the one before it ended 40 s
-// early. The viewer comes up on the first service and is switched to the second, whose present
-// programme is known before anything follows it; the reservation is neither moved nor lost.
-TEST(OrvandelRoughBroadcastTest, AProgrammeAfterAGapOnTheSecondServiceIsRecorded) {
-    const std::string second = tools::EventLine(30, At(19, 0), 3380, "二の前") +
+// The reserved programme on the second service: the viewer comes up on the first service and is
+// switched to the second, whose present programme is known before anything follows it (a gap:
+// the programme before ended 40 s early; or the following section never comes, or comes
+// empty). The reservation is neither moved nor lost.
+struct SecondService {
+    const char* name;
+    std::string following;  // a "following" line, or none
+    int beforeSeconds;      // of the programme before, from 19:00
+};
+
+void PrintTo(const SecondService& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SecondServiceTest : public ::testing::TestWithParam<SecondService> {};
+
+TEST_P(SecondServiceTest, TheReservedProgrammeIsRecorded) {
+    const SecondService& c = GetParam();
+    const std::string second = c.following +
+                               tools::EventLine(30, At(19, 0), c.beforeSeconds, "二の前") +
                                tools::EventLine(31, At(19, 57), 180, "二の番組") +
                                tools::EventLine(32, At(20, 0), 3600, "二の後");
     const auto reservation = Follow(L"二の番組", kSecondService, 31, At(19, 57), 3);
-    tools::SystemWorld world(test_support::FreshFolder("gap"),
+    tools::SystemWorld world(test_support::FreshFolder(c.name),
                              Options(Broadcast(Hourly(10), second), reservation));
     const Outcome outcome = RunUntilEnded(world, L"二の番組", At(20, 1));
     ExpectRecordedWhole(outcome, At(19, 57), At(20, 0), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(OrvandelRoughBroadcastTest, SecondServiceTest,
+                         ::testing::Values(SecondService{"gap", "", 3380},
+                                           SecondService{"missing", "following\tmissing\n", 3420},
+                                           SecondService{"empty", "following\tempty\n", 3420}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A live programme's end becomes undefined while it is recorded, and is decided a minute later,
 // one minute after its first end: the recording follows the decided end, never ten days.
