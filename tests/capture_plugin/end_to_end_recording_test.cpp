@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -32,6 +33,7 @@
 #include "tests/capture_plugin/window_parts_environment.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/wall_clock_hold.h"
 #include "tools/collection_world.h"
 #include "tools/viewer_session.h"
 
@@ -94,7 +96,8 @@ class EndToEndRecordingTest : public ::testing::Test {
              {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "ORVANDEL_SIM_CLOCK"})
             env_.Preserve(name);
         world_.ExportEnvironment(broadcast_sim::JstTime(2026, 12, 9, 19, 30, 0), kViewerClockRate);
-        clock_ = *platform::ParseSimClockSetting(std::getenv("ORVANDEL_SIM_CLOCK"));
+        viewerClock_ = std::make_unique<platform::Clock>(
+            platform::ParseSimClockSetting(std::getenv("ORVANDEL_SIM_CLOCK")));
         recordings_ = root_.Root() / "e2e" / "recordings";
         fs::create_directories(recordings_);
         auto friio = platform::RegistryKey::Create(L"Software\\Friio");
@@ -121,12 +124,13 @@ class EndToEndRecordingTest : public ::testing::Test {
 
     // The viewer's (simulated) local time.
     platform::SYSTEMTIME ViewerNow() const {
-        const double unixNow =
-            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-        const double elapsed = (unixNow - clock_.anchorUnixSeconds) * clock_.rate;
-        return broadcast_sim::ToCalendar(clock_.startLocal +
-                                         static_cast<std::uint64_t>(elapsed * 1e7));
+        return broadcast_sim::ToCalendar(viewerClock_->NowLocal());
+    }
+    // Moves the held viewer clock on to the time (19:mm:ss).
+    void AdvanceTo(test_support::WallClockHold& hold, int minute, int second) const {
+        const std::uint64_t target =
+            broadcast_sim::ToTimeValue(broadcast_sim::JstTime(2026, 12, 9, 19, minute, second));
+        hold.Advance(static_cast<double>(target - viewerClock_->NowLocal()) / 1e7);
     }
     int ViewerMinuteSecond() const {
         const platform::SYSTEMTIME t = ViewerNow();
@@ -188,7 +192,7 @@ class EndToEndRecordingTest : public ::testing::Test {
     plugin_test::PluginWorld root_;
     test_support::ScopedEnvironment env_;  // the viewer's environment, this test's only
     tools::CollectionWorld world_{root_.Root() / "e2e", fs::path(FRIIO_PLUGIN_PATH).parent_path()};
-    platform::SimClockSetting clock_;
+    std::unique_ptr<platform::Clock> viewerClock_;  // the viewer's, shared with it
     fs::path recordings_;
     tools::ViewerSession session_;
     shared::SharedMemoryBlock rec_;
@@ -354,10 +358,15 @@ TEST_F(EndToEndRecordingTest, TheRecordTellsLengthsWithSecondsAndADelayButNoUnde
     EXPECT_EQ(info.nextDurationMinutes, 30);
     EXPECT_EQ(info.nextDurationSeconds, 30);
 
-    Publish(L"番組19時.ts", 60, 20);
-    ASSERT_EQ(shared::PostPluginStartRec(session_.Pid(), kChannel, kService), 1);
-    ASSERT_TRUE(
-        test_support::WaitUntil([&] { return SizeOf(recordings_ / "番組19時.ts") > 0; }, 20000));
+    {
+        // The recording runs before the delay is told.
+        test_support::WallClockHold hold(*viewerClock_);
+        Publish(L"番組19時.ts", 60, 20);
+        ASSERT_EQ(shared::PostPluginStartRec(session_.Pid(), kChannel, kService), 1);
+        ASSERT_TRUE(test_support::WaitUntil([&] { return SizeOf(recordings_ / "番組19時.ts") > 0; },
+                                            20000));
+        ASSERT_LT(ViewerMinuteSecond(), 30 * 60 + 40);
+    }
     // 19:30:40, the recording running: the next programme is delayed five minutes, the present
     // one runs on to it. Until 19:31:40 the record never tells a length no programme has.
     int longest = 0;
@@ -397,41 +406,48 @@ TEST_F(EndToEndRecordingTest, ASecondServicesLateOrMissingFollowingIsNeverMixedI
     text += "event\t21\t2026-12-09 19:00:00\t3600\t三の19時\n";
     text += "event\t22\t2026-12-09 20:00:00\t3600\t三の20時\n";
     ASSERT_NO_FATAL_FAILURE(Begin(text));
+    // The viewer's clock stands still but for the test's moves: the switches all happen well
+    // before 19:32, however slowly a busy machine makes them.
+    test_support::WallClockHold hold(*viewerClock_);
     ASSERT_TRUE(test_support::WaitUntil([&] { return Event().has_value(); }, 20000));
     EXPECT_EQ(Event()->serviceId, 0x400);
     EXPECT_EQ(Event()->nextEventId, 2);
-
-    // Its following section never comes: the record stays the first service's.
-    ASSERT_NO_FATAL_FAILURE(TuneService(0x402));
-    ASSERT_TRUE(WaitForPresent(L"三の19時"));
-    ASSERT_TRUE(WaitForViewerClock(5));
-    EXPECT_EQ(Event()->serviceId, 0x400);
-    EXPECT_EQ(Event()->eventId, 1);
-
-    // Its following section came long ago: the record is the second service's at once. At
-    // 19:32 the next programme comes on, its following section 20 s later.
-    ASSERT_NO_FATAL_FAILURE(TuneService(0x401));
-    ASSERT_TRUE(test_support::WaitUntil(
-        [&] {
-            const auto e = Event();
-            return e && e->serviceId == 0x401 && e->eventId == 11 && e->nextEventId == 12;
-        },
-        20000));
-    ASSERT_LT(ViewerMinuteSecond(), 32 * 60);
+    // Every record read from here on: the mixed ones are counted.
     int mixed = 0;
-    int toldAt = 0;
-    ASSERT_TRUE(test_support::WaitUntil(
-        [&] {
-            const auto e = Event();
-            if (!e) return false;
-            if (e->serviceId != 0x401 || e->eventId == e->nextEventId) ++mixed;
-            toldAt = ViewerMinuteSecond();
-            return e->eventId == 12;
-        },
-        RealMs(std::max(0, 32 * 60 + 20 - ViewerMinuteSecond())) + 20000));
-    EXPECT_EQ(mixed, 0);
-    EXPECT_GE(toldAt, 32 * 60 + 20);
+    const auto look = [&] {
+        const auto e = Event();
+        if (e && (e->serviceId == 0x402 || e->eventId == e->nextEventId)) ++mixed;
+        return e;
+    };
+    const auto present = [&](const std::wstring& title) {
+        return test_support::WaitUntil([&] {
+            look();
+            return ProgramText(shared::kNowDataName)
+                       .find("program-title: " + platform::WideToShiftJis(title) + "\r\n") !=
+                   std::string::npos;
+        });
+    };
+
+    // Its following section never comes: nothing of it is published.
+    ASSERT_NO_FATAL_FAILURE(TuneService(0x402));
+    ASSERT_TRUE(present(L"三の19時"));
+    // Its following section came long ago: the record is the second service's at once.
+    ASSERT_NO_FATAL_FAILURE(TuneService(0x401));
+    ASSERT_TRUE(test_support::WaitUntil([&] {
+        const auto e = look();
+        return e && e->serviceId == 0x401 && e->eventId == 11 && e->nextEventId == 12;
+    }));
+    // 19:32 the next programme comes on; its following section only 20 s later.
+    AdvanceTo(hold, 32, 5);
+    ASSERT_TRUE(present(L"二の19時半"));
+    EXPECT_EQ(Event()->eventId, 11);
+    AdvanceTo(hold, 32, 25);
+    ASSERT_TRUE(test_support::WaitUntil([&] {
+        const auto e = look();
+        return e && e->eventId == 12;
+    }));
     EXPECT_EQ(Event()->nextEventId, 13);
+    EXPECT_EQ(mixed, 0);
 }
 
 }  // namespace
