@@ -20,6 +20,26 @@ void SortByStart(std::vector<EventDescription>& events) {
     });
 }
 
+std::uint64_t EndOf(const EventDescription& event) {
+    return ToTimeValue(event.start) + event.duration_seconds * platform::kFileTimePerSecond;
+}
+
+// The programme that ended where the delayed one started runs on (or ends earlier) with it; the
+// delayed one and all after it move.
+void Delay(std::vector<EventDescription>& events, std::uint64_t from, std::int32_t seconds) {
+    const std::int64_t shift = std::int64_t{seconds} * platform::kFileTimePerSecond;
+    for (EventDescription& event : events) {
+        const std::uint64_t start = ToTimeValue(event.start);
+        if (start >= from) {
+            event.start =
+                ToCalendar(static_cast<std::uint64_t>(static_cast<std::int64_t>(start) + shift));
+        } else if (EndOf(event) == from) {
+            event.duration_seconds = static_cast<std::uint32_t>(
+                std::max<std::int64_t>(0, std::int64_t{event.duration_seconds} + seconds));
+        }
+    }
+}
+
 }  // namespace
 
 const ServiceSchedule* ChannelBroadcast::FindService(std::uint16_t serviceId) const {
@@ -46,12 +66,20 @@ bool ApplyScheduleChange(ChannelBroadcast& channel, const ScheduleChange& change
     switch (change.kind) {
         case ChangeKind::kMove:
             event->start = change.new_start;
+            event->start_undefined = false;
             break;
         case ChangeKind::kResize:
             event->duration_seconds = change.new_duration_seconds;
+            event->duration_undefined = false;
             break;
         case ChangeKind::kReplace:
             *event = change.replacement;
+            break;
+        case ChangeKind::kDelay:
+            Delay(service->events, ToTimeValue(event->start), change.delay_seconds);
+            break;
+        case ChangeKind::kUndefine:
+            (change.undefine_start ? event->start_undefined : event->duration_undefined) = true;
             break;
     }
     SortByStart(service->events);
@@ -64,6 +92,17 @@ ChannelBroadcast WithChangesUntil(ChannelBroadcast channel,
         if (ToTimeValue(change.at) <= now) ApplyScheduleChange(channel, change);
     }
     return channel;
+}
+
+std::uint64_t LastChangeOf(std::uint32_t channel, std::uint16_t serviceId,
+                           const std::vector<ScheduleChange>& changes, std::uint64_t now) {
+    std::uint64_t last = 0;
+    for (const ScheduleChange& change : changes) {
+        const std::uint64_t at = ToTimeValue(change.at);
+        if (change.channel == channel && change.service_id == serviceId && at <= now)
+            last = std::max(last, at);
+    }
+    return last;
 }
 
 std::uint64_t NextChangeAfter(std::uint32_t channel, const std::vector<ScheduleChange>& changes,

@@ -41,6 +41,20 @@ std::uint32_t Number(std::string_view text, std::uint32_t max) {
     return static_cast<std::uint32_t>(value);
 }
 
+std::int32_t SignedNumber(std::string_view text, std::uint32_t max) {
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) text.remove_prefix(1);
+    const auto magnitude = static_cast<std::int32_t>(Number(text, max));
+    return negative ? -magnitude : magnitude;
+}
+
+// "start" or "duration": true for the start.
+bool StartOrDuration(std::string_view text) {
+    if (text != "start" && text != "duration")
+        throw LineError("neither start nor duration: \"" + std::string(text) + "\"");
+    return text == "start";
+}
+
 platform::SYSTEMTIME Time(std::string_view text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     char sep = 0;
@@ -88,6 +102,7 @@ class Parser {
     }
     void Channel(const std::vector<std::string_view>& f);
     void Service(const std::vector<std::string_view>& f);
+    void Following(const std::vector<std::string_view>& f);
     void Event(const std::vector<std::string_view>& f);
     void Change(const std::vector<std::string_view>& f);
     void Detail(std::string_view kind, const std::vector<std::string_view>& f);
@@ -104,11 +119,14 @@ void Parser::Line(const std::vector<std::string_view>& f) {
         Channel(f);
     } else if (kind == "service") {
         Service(f);
+    } else if (kind == "following") {
+        Following(f);
     } else if (kind == "event") {
         Event(f);
     } else if (kind == "change") {
         Change(f);
-    } else if (kind == "item" || kind == "genre" || kind == "video" || kind == "audio") {
+    } else if (kind == "item" || kind == "genre" || kind == "video" || kind == "audio" ||
+               kind == "undefined") {
         Detail(kind, f);
     } else {
         throw LineError("unknown record \"" + std::string(kind) + "\"");
@@ -140,6 +158,22 @@ void Parser::Service(const std::vector<std::string_view>& f) {
     service_->service_type = static_cast<std::uint8_t>(Number(f[2], 0xFF));
     service_->name = Text(f[3]);
     event_ = nullptr;
+}
+
+void Parser::Following(const std::vector<std::string_view>& f) {
+    Need(f, 2, 3);
+    if (service_ == nullptr) throw LineError("following before any service");
+    const std::string_view kind = f[1];
+    if (kind == "late" && f.size() == 3) {
+        service_->following = FollowingSection::kLate;
+        service_->following_late_seconds = Number(f[2], 86400);
+    } else if (kind == "missing" && f.size() == 2) {
+        service_->following = FollowingSection::kMissing;
+    } else if (kind == "empty" && f.size() == 2) {
+        service_->following = FollowingSection::kEmpty;
+    } else {
+        throw LineError("bad following \"" + std::string(kind) + "\"");
+    }
 }
 
 void Parser::Event(const std::vector<std::string_view>& f) {
@@ -179,6 +213,12 @@ void Parser::Change(const std::vector<std::string_view>& f) {
     } else if (kind == "resize" && f.size() == 7) {
         c.kind = ChangeKind::kResize;
         c.new_duration_seconds = Number(f[6], 99 * 3600 + 59 * 60 + 59);
+    } else if (kind == "delay" && f.size() == 7) {
+        c.kind = ChangeKind::kDelay;
+        c.delay_seconds = SignedNumber(f[6], 99 * 3600 + 59 * 60 + 59);
+    } else if (kind == "undefine" && f.size() == 7) {
+        c.kind = ChangeKind::kUndefine;
+        c.undefine_start = StartOrDuration(f[6]);
     } else if (kind == "replace" && f.size() == 6) {
         c.kind = ChangeKind::kReplace;
         replacing_ = true;
@@ -191,7 +231,10 @@ void Parser::Change(const std::vector<std::string_view>& f) {
 
 void Parser::Detail(std::string_view kind, const std::vector<std::string_view>& f) {
     EventDescription& e = CurrentEvent();
-    if (kind == "item") {
+    if (kind == "undefined") {
+        Need(f, 2, 2);
+        (StartOrDuration(f[1]) ? e.start_undefined : e.duration_undefined) = true;
+    } else if (kind == "item") {
         Need(f, 3, 3);
         e.extended_items.push_back({Text(f[1]), Text(f[2])});
     } else if (kind == "genre") {

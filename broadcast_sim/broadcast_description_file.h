@@ -5,8 +5,12 @@
 //
 //   channel  <channel value>  <transport_stream_id>  <original_network_id>  <TS name>
 //   service  <service_id>  <service_type>  <name>                         (of the last channel)
+//   following  late  <seconds> | missing | empty                          (of the last service)
+//            the following programme's section comes that long after each change of the
+//            service's present and following programmes, never, or always without it
 //   event    <event_id>  <start>  <duration seconds>  <title>  [<description>]
 //                                                                        (of the last service)
+//   undefined  start | duration     the tables carry it undefined        (of the last event)
 //   item     <item description>  <item text>     extended item of the last event; an empty
 //                                                description continues the item before
 //   genre    <level1>  <level2>  [<user1>  <user2>]                      (of the last event)
@@ -14,10 +18,14 @@
 //   audio    <component_type>  <sampling_rate>  [<text>]                 (of the last event)
 //   change   <at>  <channel value>  <service_id>  <event_id>  move     <new start>
 //   change   <at>  <channel value>  <service_id>  <event_id>  resize   <new duration seconds>
+//   change   <at>  <channel value>  <service_id>  <event_id>  delay    <seconds, may be negative>
+//   change   <at>  <channel value>  <service_id>  <event_id>  undefine start | duration
 //   change   <at>  <channel value>  <service_id>  <event_id>  replace
 //            the next "event" line and the lines that belong to it give the replacement
 //
-// An event without genre, video or audio lines carries none of those descriptors.
+// An event without genre, video or audio lines carries none of those descriptors. Changes may be
+// due at any moment, also while the programme they concern is on air; programmes need not follow
+// each other without a gap.
 #pragma once
 
 #include <optional>

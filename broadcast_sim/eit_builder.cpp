@@ -19,6 +19,7 @@ constexpr int kSegmentsPerTable = 32;
 constexpr int kSectionsPerSegment = 8;
 constexpr int kDaysPerTable = 4;
 constexpr std::uint64_t kSegmentLength = 3 * 3600 * platform::kFileTimePerSecond;
+constexpr std::uint32_t kUndefinedTime = 0xFFFFFF;  // a time or duration not decided
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -123,9 +124,15 @@ std::vector<std::uint8_t> BuildEitEvent(const EventDescription& event,
     const std::uint32_t d = event.duration_seconds;
     ByteWriter w;
     w.U16(event.event_id);
-    AppendSiTime(w, event.start);
-    w.U24(EncodeBcdTime(static_cast<int>(d / 3600), static_cast<int>(d / 60 % 60),
-                        static_cast<int>(d % 60)));
+    if (event.start_undefined) {
+        w.U16(0xFFFF).U24(kUndefinedTime);
+    } else {
+        AppendSiTime(w, event.start);
+    }
+    w.U24(event.duration_undefined
+              ? kUndefinedTime
+              : EncodeBcdTime(static_cast<int>(d / 3600), static_cast<int>(d / 60 % 60),
+                              static_cast<int>(d % 60)));
     w.U16((static_cast<std::uint32_t>(event.running_status & 0x07) << 13) |
           (event.free_ca_mode ? 0x1000 : 0) | ByteWriter::CheckedLength(descriptors.size(), 0xFFF));
     w.Bytes(descriptors);

@@ -50,6 +50,11 @@ struct EventDescription {
     std::uint16_t event_id = 0;
     platform::SYSTEMTIME start;  // JST wall time
     std::uint32_t duration_seconds = 0;
+    // The tables carry the start or the duration as undefined (every bit set), as broadcasters
+    // do for a programme whose time is not decided yet, e.g. a live one whose end is open. The
+    // programme is on air all the same from `start` for `duration_seconds`.
+    bool start_undefined = false;
+    bool duration_undefined = false;
     std::uint8_t running_status = 0;
     bool free_ca_mode = false;
     std::wstring name;

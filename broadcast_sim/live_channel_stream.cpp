@@ -208,22 +208,63 @@ LiveChannelStream::PfKey LiveChannelStream::PresentFollowing(std::uint64_t now) 
     return key;
 }
 
+std::uint64_t LiveChannelStream::LastPresentFollowingChange(std::size_t service,
+                                                            std::uint64_t now) const {
+    const Timeline& t = timelines_[service];
+    std::uint64_t last =
+        LastChangeOf(onAir_.channel, onAir_.services[service].service_id, changes_, now);
+    for (std::size_t i = 0; i < t.starts.size(); ++i) {
+        for (const std::uint64_t moment : {t.starts[i], t.ends[i]}) {
+            if (moment <= now) last = std::max(last, moment);
+        }
+    }
+    return last;
+}
+
+std::vector<bool> LiveChannelStream::FollowingSent(std::uint64_t now) const {
+    std::vector<bool> sent;
+    for (std::size_t i = 0; i < onAir_.services.size(); ++i) {
+        const ServiceSchedule& service = onAir_.services[i];
+        switch (service.following) {
+            case FollowingSection::kMissing:
+                sent.push_back(false);
+                break;
+            case FollowingSection::kLate:
+                sent.push_back(now >=
+                               LastPresentFollowingChange(i, now) +
+                                   service.following_late_seconds * platform::kFileTimePerSecond);
+                break;
+            default:
+                sent.push_back(true);
+                break;
+        }
+    }
+    return sent;
+}
+
 void LiveChannelStream::RefreshPresentFollowing(std::uint64_t now, std::uint64_t tickMs,
                                                 bool force) {
     PfKey key = PresentFollowing(now);
-    if (!force && key == pfKey_) return;
+    std::vector<bool> sent = FollowingSent(now);
+    const bool changed = force || key != pfKey_;
+    if (!changed && sent == followingSent_) return;
     pfKey_ = std::move(key);
-    pfVersion_ = (pfVersion_ + 1) & 0x1F;
+    followingSent_ = std::move(sent);
+    // A following section that comes late belongs to the version it was withheld from.
+    if (changed) pfVersion_ = (pfVersion_ + 1) & 0x1F;
     std::vector<PidSection> sections;
     for (std::size_t i = 0; i < onAir_.services.size(); ++i) {
         const ServiceSchedule& service = onAir_.services[i];
         const auto event = [&](int index) {
             return index < 0 ? nullptr : &service.events[static_cast<std::size_t>(index)];
         };
+        const bool empty = service.following == FollowingSection::kEmpty;
         Guarded(L"present/following of service " + std::to_wstring(service.service_id), [&] {
-            AddAll(sections, kPidEit,
-                   BuildEitPresentFollowing(EitIds(onAir_, service), pfVersion_,
-                                            event(pfKey_[2 * i]), event(pfKey_[2 * i + 1])));
+            std::vector<Section> pair =
+                BuildEitPresentFollowing(EitIds(onAir_, service), pfVersion_, event(pfKey_[2 * i]),
+                                         empty ? nullptr : event(pfKey_[2 * i + 1]));
+            if (!followingSent_[i]) pair.pop_back();
+            AddAll(sections, kPidEit, std::move(pair));
         });
     }
     presentFollowing_.Reset(std::move(sections), tickMs);

@@ -6,7 +6,9 @@
 //
 // The programmes follow the clock: at every three-hour boundary, at each scripted change and
 // when the day turns, the schedules are rebuilt with a new version; present/following gets a
-// new version whenever its events change.
+// new version whenever its events change. A service whose following section comes late has it
+// sent, in the same version, once its time since the change has come (or never, or empty; see
+// FollowingSection).
 #pragma once
 
 #include <cstdint>
@@ -66,6 +68,10 @@ class LiveChannelStream : public PacketSource {
     std::vector<PidSection> BuildTables() const;
     std::vector<PidSection> BuildSchedules(std::uint64_t now) const;
     PfKey PresentFollowing(std::uint64_t now) const;
+    // Per service whether its following section goes out at `now`.
+    std::vector<bool> FollowingSent(std::uint64_t now) const;
+    // The last moment at or before `now` at which the service's present or following changed.
+    std::uint64_t LastPresentFollowingChange(std::size_t service, std::uint64_t now) const;
     void RefreshPresentFollowing(std::uint64_t now, std::uint64_t tickMs, bool force);
     void Emit(const PidSection& section, std::vector<TsPacket>& out);
     void EmitTime(std::uint64_t nowLocal, std::vector<TsPacket>& out);
@@ -84,6 +90,7 @@ class LiveChannelStream : public PacketSource {
     std::uint8_t scheduleVersion_ = 0;
     std::uint8_t pfVersion_ = 0;
     PfKey pfKey_;
+    std::vector<bool> followingSent_;
     std::uint64_t nextTotSecond_ = 0;  // 0: no TOT sent yet
     std::uint64_t markedSecond_ = 0;   // the last second a TOT or TDT carried; 0: none yet
 

@@ -56,8 +56,8 @@ platform::DWORD CaptureWorker::Run() {
     while (platform::WaitForSingleObject(dlg_.stopEvent_, 0) != platform::WAIT_OBJECT_0) {
         Round();
     }
-    // Stopped in the middle of a channel: the data file is closed as it is.
-    dataFile_.Close();
+    // Stopped in the middle of a channel: the channel's file stays as it was.
+    dataFile_.reset();
     context_.reset();
     return 0;
 }
@@ -117,7 +117,7 @@ bool CaptureWorker::Pop(std::unique_ptr<StreamBuffer>* chunk, bool* queueEmpty) 
 
 void CaptureWorker::WatchStep(const StreamBuffer& chunk) {
     context_->scheduleCollectionOff = 1;
-    dataFile_.Close();
+    dataFile_.reset();  // a collection cancelled mid-channel: its file stays as it was
     std::int64_t scrambled = 0;
     std::lock_guard lock(dlg_.storeLock_);
     for (std::size_t offset = 0; offset + kPacketSize <= chunk.length; offset += kPacketSize) {
@@ -147,7 +147,7 @@ void CaptureWorker::CollectionStep(const StreamBuffer& chunk, const CaptureTarge
     const WalkResult result = CollectPackets(chunk, target, basicOnly);
     const bool written = WritePending();
     if (result == WalkResult::kFileError || !written) {
-        dataFile_.Close();
+        dataFile_.reset();
         EndCollection(target, shared::WM_CAPTURE_FILE_ERROR, kStatusFileError);
         return;
     }
@@ -164,7 +164,7 @@ CaptureWorker::WalkResult CaptureWorker::CollectPackets(const StreamBuffer& chun
         const platform::BYTE* packet = chunk.data.get() + offset;
         if (IsScrambled(packet)) ++scrambled;
         if (!IsCollectedPid(PacketPid(packet))) continue;
-        if (!dataFile_.IsValid() && !OpenDataFile(target, basicOnly)) {
+        if (!dataFile_ && !OpenDataFile(target, basicOnly)) {
             result = WalkResult::kFileError;
             break;
         }
@@ -187,9 +187,11 @@ CaptureWorker::WalkResult CaptureWorker::CollectPackets(const StreamBuffer& chun
 bool CaptureWorker::OpenDataFile(const CaptureTarget& target, int basicOnly) {
     dataName_ = DataFileName(target.entry.channel);
     dataPath_ = platform::JoinPath(target.savePath, dataName_);
-    dataFile_ = platform::CreateFileW(dataPath_, platform::GENERIC_WRITE, platform::FILE_SHARE_READ,
-                                      platform::CREATE_ALWAYS);
-    if (!dataFile_.IsValid()) return false;
+    dataFile_ = std::make_unique<platform::FileReplacement>(dataPath_);
+    if (!dataFile_->IsOpen()) {
+        dataFile_.reset();
+        return false;
+    }
     // A fresh store for the channel; the caller holds the store lock.
     dlg_.store_ = std::make_unique<broadcast::EpgStore>();
     NewContext();
@@ -199,27 +201,25 @@ bool CaptureWorker::OpenDataFile(const CaptureTarget& target, int basicOnly) {
 
 bool CaptureWorker::WritePending() {
     if (pending_.empty()) return true;
-    const bool written = dataFile_.IsValid() && dataFile_.WriteAll(pending_);
+    const bool written = dataFile_ && dataFile_->Write(pending_);
     pending_.clear();
     return written;
 }
 
 void CaptureWorker::ChannelEnd(const CaptureTarget& target) {
-    MergeChannelTables(*dlg_.store_, context_->transportStreamId, target.entry.channel,
-                       dlg_.chSetPath_, dlg_.chSet2Path_);
-    const auto next = dlg_.AdvanceCollection(target.generation, target.index, target.entry.channel);
+    const std::uint32_t channel = target.entry.channel;
+    MergeChannelTables(*dlg_.store_, context_->transportStreamId, channel, dlg_.chSetPath_,
+                       dlg_.chSet2Path_);
+    const auto next = dlg_.AdvanceCollection(target.generation, target.index, channel);
     if (!next || static_cast<std::size_t>(*next) >= dlg_.CaptureListSize()) {
         // The last channel, or a collection cancelled while this channel ended: the file is
         // complete either way.
-        const bool copied = CloseAndCopyDataFile();
+        const bool committed = CommitAndCopyDataFile(channel);
         context_.reset();
         if (!next) return;
-        if (copied) {
-            dlg_.FinishCollection(target.generation, window_, shared::WM_CAPTURE_DONE,
-                                  kStatusFinished);
-        } else {
-            EndWithCopyFailure(target);
-        }
+        dlg_.FinishCollection(target.generation, window_,
+                              committed ? shared::WM_CAPTURE_DONE : shared::WM_CAPTURE_FILE_ERROR,
+                              committed ? kStatusFinished : kStatusFileError);
         return;
     }
     const auto nextTarget = dlg_.CurrentCaptureTarget();
@@ -228,26 +228,29 @@ void CaptureWorker::ChannelEnd(const CaptureTarget& target) {
     }
     platform::WaitForSingleObject(dlg_.stopEvent_, kTuneSettleMs);
     dlg_.DropQueuedChunks();
-    const bool copied = CloseAndCopyDataFile();
+    const bool committed = CommitAndCopyDataFile(channel);
     context_.reset();
-    if (copied) {
+    if (committed) {
         dlg_.ContinueCollection(target.generation, window_);
     } else {
-        EndWithCopyFailure(target);
+        EndCollection(target, shared::WM_CAPTURE_FILE_ERROR, kStatusFileError);
     }
 }
 
-bool CaptureWorker::CloseAndCopyDataFile() {
-    if (!dataFile_.IsValid()) return true;
-    dataFile_.Close();
-    return CopyToEpgData(dataPath_, dlg_.documentsFolder_, dataName_);
-}
-
-void CaptureWorker::EndWithCopyFailure(const CaptureTarget& target) {
-    const std::wstring copy = EpgDataPath(dlg_.documentsFolder_, dataName_);
-    platform::OutputDebugStringW(L"EPG data copy failed: " + copy);
-    dlg_.FinishCollection(target.generation, window_, shared::WM_CAPTURE_FILE_ERROR,
-                          kStatusFileError, copy);
+bool CaptureWorker::CommitAndCopyDataFile(std::uint32_t channel) {
+    if (!dataFile_) return true;
+    const bool committed = dataFile_->Commit() != 0;
+    dataFile_.reset();
+    if (!committed) {
+        platform::OutputDebugStringW(L"EPG data file could not be written: " + dataPath_);
+        return false;
+    }
+    if (!CopyToEpgData(dataPath_, dlg_.documentsFolder_, dataName_)) {
+        platform::OutputDebugStringW(L"EPG data copy failed for channel " +
+                                     std::to_wstring(static_cast<std::int32_t>(channel)) + L": " +
+                                     EpgDataPath(dlg_.documentsFolder_, dataName_));
+    }
+    return true;
 }
 
 void CaptureWorker::EndCollection(const CaptureTarget& target, platform::UINT message,

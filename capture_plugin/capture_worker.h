@@ -3,12 +3,17 @@
 // step); during an EPG collection it also writes them raw to ch<channel>_epg.dat, decides when
 // the channel is done (60 to 420 seconds, earlier once the schedule is complete), merges the
 // channel's services into the channel tables, copies the file into the timer's EpgData folder
-// and tunes the next channel (collection step). A copy that fails ends the collection like a data
-// file that cannot be created (0x467, Status 2): the timer must not load an old file as new.
+// and tunes the next channel (collection step).
 //
-// The capture context and the open data file belong to the worker alone. When the worker is
-// stopped in the middle of a channel, the data file is closed as it is and not copied, so the
-// timer's EpgData folder keeps the last complete file of that channel.
+// A channel's data file is written aside and put in place whole when the channel ends, so that
+// a collection stopped in the middle of a channel (the worker stopped, the viewer killed, the
+// collection cancelled or ended by a recording) leaves the channel's last complete file, also
+// where the capture folder is the timer's EpgData folder itself. A copy into EpgData that fails
+// is told in the debug output, naming the channel, and the collection goes on: the timer keeps
+// that channel's last complete copy. A data file that cannot be made or written ends the
+// collection (0x467, Status 2).
+//
+// The capture context and the data file belong to the worker alone.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +22,7 @@
 
 #include "broadcast/stream_si_capture.h"
 #include "capture_plugin/quorvantel_dlg.h"
-#include "platform/file_handle.h"
+#include "platform/atomic_file_writer.h"
 
 namespace capture_plugin {
 
@@ -49,10 +54,9 @@ class CaptureWorker {
     bool OpenDataFile(const CaptureTarget& target, int basicOnly);
     bool WritePending();
     void ChannelEnd(const CaptureTarget& target);
-    // Closes the data file and copies it into the EpgData folder; false when the copy failed.
-    bool CloseAndCopyDataFile();
-    // A copy that failed ends the collection as a data file that cannot be created does.
-    void EndWithCopyFailure(const CaptureTarget& target);
+    // Puts the data file in place and copies it into the EpgData folder; false when the file
+    // could not be put in place. A failed copy is only told.
+    bool CommitAndCopyDataFile(std::uint32_t channel);
     void EndCollection(const CaptureTarget& target, platform::UINT message, std::int32_t status);
 
     // One SI packet into the capture context; its broadcast time goes on to the window's clock.
@@ -65,7 +69,7 @@ class CaptureWorker {
     CQuorvantelDlg& dlg_;
     const platform::HWND window_;
     std::unique_ptr<broadcast::StreamSiCapture> context_;
-    platform::FileHandle dataFile_;
+    std::unique_ptr<platform::FileReplacement> dataFile_;  // the channel's file, written aside
     std::wstring dataPath_;
     std::wstring dataName_;
     std::string pending_;  // SI packets of the current chunk, written once the chunk is walked

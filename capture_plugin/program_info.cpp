@@ -1,5 +1,7 @@
 #include "capture_plugin/program_info.h"
 
+#include <optional>
+
 #include "capture_plugin/program_text.h"
 #include "capture_plugin/program_time.h"
 #include "platform/text_case.h"
@@ -21,47 +23,99 @@ void FillTimes(const EpgEventRecord& event, SYSTEMTIME& start, std::int32_t& min
     seconds = event.durationSeconds;
 }
 
+void FillPresent(shared::PluginEventInfo& record, const EpgEventRecord& event) {
+    record.serviceId = event.serviceId;
+    record.eventId = event.eventId;
+    FillTimes(event, record.start, record.durationMinutes, record.durationSeconds);
+}
+
+void FillFollowing(shared::PluginEventInfo& record, const EpgEventRecord& event) {
+    record.nextEventId = event.eventId;
+    FillTimes(event, record.nextStart, record.nextDurationMinutes, record.nextDurationSeconds);
+}
+
+void CopyFollowing(shared::PluginEventInfo& record, const shared::PluginEventInfo& from) {
+    record.nextEventId = from.nextEventId;
+    record.nextStart = from.nextStart;
+    record.nextDurationMinutes = from.nextDurationMinutes;
+    record.nextDurationSeconds = from.nextDurationSeconds;
+}
+
 bool SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b) {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
            a.wMinute == b.wMinute && a.wSecond == b.wSecond;
 }
 
+// The same programme of the same service of the same channel.
+bool SameProgramme(const shared::PluginEventInfo& a, const shared::PluginEventInfo& b) {
+    return a.channel == b.channel && a.serviceId == b.serviceId && a.eventId == b.eventId;
+}
+
 // The present programme as the record tells it: which one, from when, how long.
 bool SamePresent(const shared::PluginEventInfo& a, const shared::PluginEventInfo& b) {
-    return a.serviceId == b.serviceId && a.eventId == b.eventId && SameTime(a.start, b.start) &&
+    return SameProgramme(a, b) && SameTime(a.start, b.start) &&
            a.durationMinutes == b.durationMinutes && a.durationSeconds == b.durationSeconds;
+}
+
+bool SameRecord(const shared::PluginEventInfo& a, const shared::PluginEventInfo& b) {
+    return SamePresent(a, b) && a.nextEventId == b.nextEventId &&
+           SameTime(a.nextStart, b.nextStart) && a.nextDurationMinutes == b.nextDurationMinutes &&
+           a.nextDurationSeconds == b.nextDurationSeconds;
+}
+
+std::optional<std::uint64_t> StartValue(const EpgEventRecord& event) {
+    FILETIME start;
+    const SYSTEMTIME startTime = EventStart(event);
+    if (!platform::SystemTimeToFileTime(&startTime, &start)) return std::nullopt;
+    return platform::FileTimeToU64(start);
+}
+
+// The start of the first programme the map knows of after `start`; 0 when none.
+std::uint64_t NextStartAfter(const EventMap& events, std::uint64_t start) {
+    std::uint64_t next = 0;
+    for (const auto& [eventId, event] : events) {
+        const auto other = StartValue(*event);
+        if (other && *other > start && (next == 0 || *other < next)) next = *other;
+    }
+    return next;
 }
 
 }  // namespace
 
+// A duration no programme has (undefined while the end is not decided) says nothing of the end:
+// such a programme is on air from its start until the next one starts, or on while none is known.
 ProgramInfo::Present ProgramInfo::FindPresent(const EventMap& events, std::uint64_t now) {
     for (const auto& [eventId, event] : events) {
-        FILETIME end;
-        if (!IsTimeInWindow(EventStart(*event), nullptr, EventDurationSeconds(*event),
-                            platform::U64ToFileTime(now), &end)) {
-            continue;
+        const SYSTEMTIME start = EventStart(*event);
+        Present present{event.get(), 0, {}};
+        if (HasProgrammeLength(*event)) {
+            FILETIME end;
+            if (!IsTimeInWindow(start, nullptr, EventDurationSeconds(*event),
+                                platform::U64ToFileTime(now), &end)) {
+                continue;
+            }
+            present.end = platform::FileTimeToU64(end);
+        } else {
+            const auto begin = StartValue(*event);
+            if (!begin || now < *begin) continue;
+            present.end = NextStartAfter(events, *begin);
+            if (present.end != 0 && now > present.end) continue;
         }
-        event_.serviceId = event->serviceId;
-        event_.eventId = event->eventId;
-        FillTimes(*event, event_.start, event_.durationMinutes, event_.durationSeconds);
-        Present present{event.get(), platform::FileTimeToU64(end), {}};
-        platform::FileTimeToSystemTime(&end, &present.endTime);
+        if (present.end != 0) {
+            const FILETIME end = platform::U64ToFileTime(present.end);
+            platform::FileTimeToSystemTime(&end, &present.endTime);
+        } else {
+            AddSecondsToSystemTime(start, &present.endTime, EventDurationSeconds(*event));
+        }
         return present;
     }
     return {};
 }
 
 const EpgEventRecord* ProgramInfo::FindFollowing(const EventMap& events, std::uint64_t presentEnd) {
+    if (presentEnd == 0) return nullptr;
     for (const auto& [eventId, event] : events) {
-        FILETIME start;
-        const SYSTEMTIME startTime = EventStart(*event);
-        if (!platform::SystemTimeToFileTime(&startTime, &start) ||
-            platform::FileTimeToU64(start) != presentEnd) {
-            continue;
-        }
-        event_.nextEventId = event->eventId;
-        FillTimes(*event, event_.nextStart, event_.nextDurationMinutes, event_.nextDurationSeconds);
-        return event.get();
+        if (StartValue(*event) == presentEnd) return event.get();
     }
     return nullptr;
 }
@@ -106,14 +160,9 @@ void ProgramInfo::Update(const broadcast::EpgStore& store, const ProgramInfoCont
     BuildIepgText(&iepg, presentStart, present.endTime, present.event->name, station);
     output.PublishNowData(iepg);
 
-    // A programme that runs longer (or shorter) while on air is told to the timer at once,
-    // whether or not the broadcaster moves the following one with it: the timer lengthens its
-    // recording from this record alone. Until a following programme was first found, the
-    // record stays unpublished, as its following fields would tell nothing.
-    const bool presentChanged = published_ && !SamePresent(event_, lastPublished_);
     const EpgEventRecord* following = FindFollowing(events, present.end);
     if (following == nullptr) {
-        if (presentChanged) Publish(context, output);
+        PublishRecord(context, *present.event, nullptr, false, output);
         return;
     }
     const SYSTEMTIME followingStart = EventStart(*following);
@@ -121,19 +170,47 @@ void ProgramInfo::Update(const broadcast::EpgStore& store, const ProgramInfoCont
     AddSecondsToSystemTime(followingStart, &followingEnd, EventDurationSeconds(*following));
     std::wstring followingText = BuildProgramDisplayText(*following, followingStart, followingEnd);
     const bool followingChanged = ReplaceText(followingText_, std::move(followingText));
-    if (followingChanged || presentChanged) Publish(context, output);
+    PublishRecord(context, *present.event, following, followingChanged, output);
     if (followingChanged) output.RefreshTexts();
     BuildIepgText(&iepg, followingStart, followingEnd, following->name, station);
     output.PublishNextData(iepg);
 }
 
-void ProgramInfo::Publish(const ProgramInfoContext& context, ProgramInfoOutput& output) {
-    event_.status = context.captureRunning;
-    event_.pluginWindow = context.pluginWindow;
-    event_.viewerWindow = context.hostWindow;
-    event_.channel = context.currentChannel;
-    output.PublishEvent(event_);
-    lastPublished_ = event_;
+// A programme that runs longer (or shorter) while on air is told to the timer at once, whether
+// or not the broadcaster moves the following one with it: the timer lengthens its recording from
+// this record alone. Such a change of the present programme alone goes out only for the
+// programme of the record last published, with that record's following programme; anything
+// else waits for its following programme. Until a following programme was first found, nothing
+// is published.
+void ProgramInfo::PublishRecord(const ProgramInfoContext& context, const EpgEventRecord& present,
+                                const EpgEventRecord* following, bool followingChanged,
+                                ProgramInfoOutput& output) {
+    if (!HasProgrammeLength(present)) return;
+    shared::PluginEventInfo record;
+    record.channel = context.currentChannel;
+    FillPresent(record, present);
+    if (following != nullptr && following->eventId != present.eventId &&
+        HasProgrammeLength(*following)) {
+        FillFollowing(record, *following);
+        if (followingChanged || !published_ || !SameRecord(record, lastPublished_))
+            Publish(record, context, output);
+        return;
+    }
+    if (!published_ || !SameProgramme(record, lastPublished_) ||
+        SamePresent(record, lastPublished_)) {
+        return;
+    }
+    CopyFollowing(record, lastPublished_);
+    Publish(record, context, output);
+}
+
+void ProgramInfo::Publish(shared::PluginEventInfo record, const ProgramInfoContext& context,
+                          ProgramInfoOutput& output) {
+    record.status = context.captureRunning;
+    record.pluginWindow = context.pluginWindow;
+    record.viewerWindow = context.hostWindow;
+    output.PublishEvent(record);
+    lastPublished_ = record;
     published_ = true;
 }
 

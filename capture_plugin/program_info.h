@@ -3,6 +3,11 @@
 // the iEPG texts (NowData, NextData), the programme event record (EVENT) and the programme text
 // file a recording asked for.
 //
+// The event record misleads the timer's recordings when it is wrong, so it is published only as a
+// whole that holds: never with a length no programme has (an undefined duration), never the
+// present programme of one service with the following one of another, nor a programme that
+// follows itself. A programme whose duration is undefined is on air until the next one starts.
+//
 // Update runs on the capture worker thread, the thread that fills the store; the window reads
 // the texts on its own thread after the refresh message. The texts and the programme-text
 // request are kept under a lock, so the window always copies a whole text, never one being
@@ -61,18 +66,23 @@ class ProgramInfo {
   private:
     struct Present {
         const broadcast::EpgEventRecord* event = nullptr;
-        std::uint64_t end = 0;  // FILETIME
+        std::uint64_t end = 0;  // FILETIME; 0 while its end is not known
         platform::SYSTEMTIME endTime;
     };
 
-    Present FindPresent(const broadcast::EventMap& events, std::uint64_t now);
-    const broadcast::EpgEventRecord* FindFollowing(const broadcast::EventMap& events,
-                                                   std::uint64_t presentEnd);
+    static Present FindPresent(const broadcast::EventMap& events, std::uint64_t now);
+    static const broadcast::EpgEventRecord* FindFollowing(const broadcast::EventMap& events,
+                                                          std::uint64_t presentEnd);
     // Replaces the text when it differs other than in letter case; true when replaced.
     bool ReplaceText(std::wstring& text, std::wstring next);
     bool TakeProgramTextRequest(const broadcast::EpgEventRecord& present);
-    // Publishes the event record with the window's present state.
-    void Publish(const ProgramInfoContext& context, ProgramInfoOutput& output);
+    // Publishes the event record when it holds and tells something new.
+    void PublishRecord(const ProgramInfoContext& context, const broadcast::EpgEventRecord& present,
+                       const broadcast::EpgEventRecord* following, bool followingChanged,
+                       ProgramInfoOutput& output);
+    // Publishes the record with the window's present state.
+    void Publish(shared::PluginEventInfo record, const ProgramInfoContext& context,
+                 ProgramInfoOutput& output);
 
     mutable std::mutex mutex_;
     std::wstring presentText_;
@@ -81,8 +91,7 @@ class ProgramInfo {
     std::uint16_t requestServiceId_ = 0;
     std::uint16_t requestEventId_ = 0;
 
-    // The event record as last filled, and as last published; worker thread only.
-    shared::PluginEventInfo event_;
+    // The event record as last published; worker thread only.
     shared::PluginEventInfo lastPublished_;
     bool published_ = false;
 };

@@ -13,6 +13,11 @@ std::uint32_t EventDurationSeconds(const broadcast::EpgEventRecord& event) {
     return event.durationHours * 3600u + event.durationMinutes * 60u + event.durationSeconds;
 }
 
+bool HasProgrammeLength(const broadcast::EpgEventRecord& event) {
+    return event.durationMinutes < 60 && event.durationSeconds < 60 &&
+           EventDurationSeconds(event) != 0;
+}
+
 std::wstring BuildProgramDisplayText(const broadcast::EpgEventRecord& event,
                                      const SYSTEMTIME& start, const SYSTEMTIME& end) {
     std::wstring text;

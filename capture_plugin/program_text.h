@@ -13,6 +13,10 @@ namespace capture_plugin {
 // The event's duration in seconds (its start: broadcast::EventStart).
 std::uint32_t EventDurationSeconds(const broadcast::EpgEventRecord& event);
 
+// Whether the event's duration is one a programme can have: not undefined (all bits set, held as
+// 255:255:255), minutes and seconds below 60, and not zero.
+bool HasProgrammeLength(const broadcast::EpgEventRecord& event);
+
 // The time range line, a blank line, the name, a blank line, the text, a blank line, the
 // extended text and a closing blank line, with CR LF line ends.
 std::wstring BuildProgramDisplayText(const broadcast::EpgEventRecord& event,

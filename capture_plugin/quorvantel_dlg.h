@@ -205,7 +205,6 @@ class CQuorvantelDlg : public ui::Dialog, private ProgramInfoOutput {
     void FreeQueue();
     // quorvantel_dlg_messages.cpp
     void OnCaptureEnded(std::wstring_view text);
-    void OnCaptureFileError();
     void OnSettleTimer();
     // quorvantel_dlg_capture.cpp
     void OnBnClickedStart() { Start(); }
@@ -226,10 +225,8 @@ class CQuorvantelDlg : public ui::Dialog, private ProgramInfoOutput {
     // For the worker (capture_worker.cpp uses these under the rules above).
     std::optional<CaptureTarget> CurrentCaptureTarget() const;
     // The collection of `generation` ends: when it is still current, posts `message` to the
-    // window, clears the capturing flag, publishes `status` and returns true. `failedFile` names
-    // the file whose saving failed (0x467), for the status text.
-    bool FinishCollection(std::uint64_t generation, HWND window, UINT message, std::int32_t status,
-                          std::wstring_view failedFile = {});
+    // window, clears the capturing flag, publishes `status` and returns true.
+    bool FinishCollection(std::uint64_t generation, HWND window, UINT message, std::int32_t status);
     // Moves the collection of `generation` on from the capture entry at `index` (marking its CS
     // group done), skipping what the basic-only modes leave out; returns the new index (the
     // entry count when none is left), or nullopt when the collection is no longer current.
@@ -333,6 +330,10 @@ class CQuorvantelDlg : public ui::Dialog, private ProgramInfoOutput {
     std::int32_t followedService_ = 0;
     // From a recording the timer asked for (0x43D) until the timer's 0x43E (window thread).
     bool timerRecording_ = false;
+    // The margin adjustment (0xFC2) of a recording the timer asked for, posted once the viewer
+    // has begun that recording (asks for its file name); kNoAdjustment while none waits.
+    static constexpr std::int64_t kNoAdjustment = INT64_MIN;
+    std::atomic<std::int64_t> pendingAdjustment_{kNoAdjustment};
     std::unique_ptr<broadcast::EpgStore> store_;  // under storeLock_
     // The channel whose stream the store holds: the worker sets it when a channel change clears
     // the store (under storeLock_); -1 before the first.
@@ -355,7 +356,6 @@ class CQuorvantelDlg : public ui::Dialog, private ProgramInfoOutput {
     std::atomic<HWND> pluginWindow_{0};    // this window's handle, for the worker's publications
     std::uint64_t captureGeneration_ = 0;  // under captureLock_
     std::wstring captureSavePath_;         // under captureLock_: SavePath of the collection
-    std::wstring failedFile_;              // under captureLock_: named with the next 0x467
     bool fetchRunning_ = false;
     mutable std::mutex captureLock_;
     mutable std::mutex storeLock_;

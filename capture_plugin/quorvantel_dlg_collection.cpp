@@ -15,10 +15,9 @@ std::optional<CQuorvantelDlg::CaptureTarget> CQuorvantelDlg::CurrentCaptureTarge
 }
 
 bool CQuorvantelDlg::FinishCollection(std::uint64_t generation, HWND window, UINT message,
-                                      std::int32_t status, std::wstring_view failedFile) {
+                                      std::int32_t status) {
     std::lock_guard lock(captureLock_);
     if (generation != captureGeneration_) return false;
-    failedFile_ = failedFile;
     platform::PostMessageW(window, message, 0, 0);
     capturing_ = 0;
     PublishStatusLocked(status);

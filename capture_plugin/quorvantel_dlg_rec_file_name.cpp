@@ -6,6 +6,7 @@
 #include "capture_plugin/recording_files.h"
 #include "shared/friio_save_path.h"
 #include "shared/sanitize_file_name.h"
+#include "shared/window_message_ids.h"
 
 namespace capture_plugin {
 namespace {
@@ -31,6 +32,10 @@ void CQuorvantelDlg::GetRecFileName(wchar_t* path, platform::DWORD bufferChars) 
     scrambleCount_ = 0;
     errorLog_.ResetScrambleCount();
     SetTimer(kServiceFollowTimer, kServiceFollowMs);
+    // The recording the timer asked for has begun: now its margin can be added.
+    const std::int64_t adjustment = pendingAdjustment_.exchange(kNoAdjustment);
+    if (adjustment != kNoAdjustment)
+        PostToHost(shared::WM_HOST_REC_ADJUST, 0, static_cast<LPARAM>(adjustment));
 }
 
 void CQuorvantelDlg::WriteProgramTxt(const std::wstring& displayText) {

@@ -80,11 +80,12 @@ void CQuorvantelDlg::OnPluginRecStart(WPARAM channel, LPARAM service) {
     followedService_ = static_cast<std::int32_t>(service);
     PostToHost(shared::WM_HOST_REC_START, shared::kHostRecStartFlag | (request->minutes & 0xFFFF),
                0);
-    // The viewer records whole minutes; the margin around the programme is added at once. (Left
-    // to the error log's first line, it went missing whenever no new log was begun: without an
-    // error log, beside an earlier recording's log, or without a recording folder.)
-    PostToHost(shared::WM_HOST_REC_ADJUST, 0,
-               Wrap32(std::int64_t{request->marginSeconds} - 5));
+    // The viewer records whole minutes; the margin around the programme is added once the
+    // recording runs, when the viewer asks for its file name: a viewer that begins recording a
+    // while after the command would drop it before. (Left to the error log's first line, it went
+    // missing whenever no new log was begun: without an error log, beside an earlier recording's
+    // log, or without a recording folder.)
+    pendingAdjustment_ = Wrap32(std::int64_t{request->marginSeconds} - 5);
     timerRecording_ = true;
     errorLog_.ResetErrorCount();
     errorLog_.ResetScrambleCount();
@@ -94,6 +95,7 @@ void CQuorvantelDlg::OnPluginRecStart(WPARAM channel, LPARAM service) {
 
 void CQuorvantelDlg::OnPluginRecStop() {
     timerRecording_ = false;
+    pendingAdjustment_ = kNoAdjustment;
     KillTimer(kErrorLogTimer);
     KillTimer(kServiceFollowTimer);
     if (HostStatus().recording == 1) PostToHost(shared::WM_HOST_REC_STOP, 0, 0);

@@ -33,9 +33,10 @@ std::string FormatErrorLogLine(const platform::SYSTEMTIME& now, std::int32_t err
 RecordingErrorLog::Result RecordingErrorLog::Append(std::wstring_view path, const Tick& tick) {
     Result result;
     std::int64_t scrambleCount = tick.scrambleCount;
+    // The recording folder may be shared: a link planted under the log's name is not followed.
     platform::FileHandle file =
-        platform::CreateFileW(path, platform::GENERIC_READ | platform::GENERIC_WRITE,
-                              platform::FILE_SHARE_READ, platform::OPEN_ALWAYS);
+        platform::CreateRegularFileW(path, platform::GENERIC_READ | platform::GENERIC_WRITE,
+                                     platform::FILE_SHARE_READ, platform::OPEN_ALWAYS);
     if (file.IsValid()) {
         const bool empty = file.Size().value_or(0) == 0;
         if (empty) {

@@ -72,9 +72,10 @@ bool CopyToHostBuffer(std::wstring_view path, wchar_t* buffer, std::size_t capac
 }
 
 bool WriteProgramTextFile(std::wstring_view path, std::wstring_view text) {
+    // The recording folder may be shared: a link planted under the name is not followed.
     platform::FileHandle file =
-        platform::CreateFileW(path, platform::GENERIC_READ | platform::GENERIC_WRITE,
-                              platform::FILE_SHARE_READ, platform::CREATE_ALWAYS);
+        platform::CreateRegularFileW(path, platform::GENERIC_READ | platform::GENERIC_WRITE,
+                                     platform::FILE_SHARE_READ, platform::CREATE_ALWAYS);
     if (!file.IsValid()) return false;
     return file.WriteAll(platform::WideToShiftJis(text));
 }

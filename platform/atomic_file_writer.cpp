@@ -109,17 +109,6 @@ void FlushFolder(const std::string& target) {
     ::close(fd);
 }
 
-// Writes, flushes and closes the temporary file; false (errno kept) on any failure.
-bool FillTemporary(int fd, const std::string& target, std::string_view bytes) {
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
-    const bool ok = WriteAllToFd(fd, bytes) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    errno = savedErrno;
-    return ok;
-}
-
 // The file a path finally names: symbolic links followed as the system follows them (a relative
 // link counts from its own folder), so that a write through a link replaces the file it points at
 // and the link stays, as editors that keep links do. A link to a file not there yet names that
@@ -142,28 +131,60 @@ std::optional<std::string> FinalTarget(std::string path) {
 
 }  // namespace
 
+FileReplacement::FileReplacement(std::wstring_view path)
+    : target_(ToNativePath(path)), temporary_(TemporaryNameBeside(target_)) {
+    RemoveLeftoverTemporaries(target_);
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+}
+
+FileReplacement::~FileReplacement() {
+    Abandon();
+}
+
+bool FileReplacement::Write(std::string_view bytes) {
+    if (fd_ < 0) return false;
+    if (WriteAllToFd(fd_, bytes)) return true;
+    const DWORD error = ErrorFromErrno(errno);
+    Abandon();
+    SetLastError(error);
+    return false;
+}
+
+BOOL FileReplacement::Commit() {
+    if (fd_ < 0) return FALSE;
+    struct stat existing {};
+    if (::stat(target_.c_str(), &existing) == 0) ::fchmod(fd_, existing.st_mode & 07777);
+    const bool flushed = ::fsync(fd_) == 0;
+    int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    if (flushed && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
+        FlushFolder(target_);
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
+    if (flushed) error = errno;
+    ::unlink(temporary_.c_str());
+    SetLastError(ErrorFromErrno(error));
+    return FALSE;
+}
+
+void FileReplacement::Abandon() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temporary_.c_str());
+}
+
 BOOL WriteFileAtomically(std::wstring_view path, std::string_view bytes) {
     const std::optional<std::string> final = FinalTarget(ToNativePath(path));
     if (!final) {
         SetLastError(ErrorFromErrno(errno));
         return FALSE;
     }
-    const std::string& target = *final;
-    RemoveLeftoverTemporaries(target);
-    const std::string temporary = TemporaryNameBeside(target);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
-        return FALSE;
-    }
-    if (!FillTemporary(fd, target, bytes) || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        SetLastError(ErrorFromErrno(errno));
-        ::unlink(temporary.c_str());
-        return FALSE;
-    }
-    FlushFolder(target);
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    FileReplacement file(FromNativePath(*final));
+    return file.IsOpen() && file.Write(bytes) ? file.Commit() : FALSE;
 }
 
 }  // namespace platform

@@ -38,8 +38,8 @@ int OpenWithoutWaiting(const std::string& native, int flags) {
 
 // Share-mode records need a descriptor open for reading, so a write-only open is made read-write
 // when the file allows it.
-int OpenForAccess(const std::string& native, DWORD access, DWORD disposition) {
-    const int flags = CreationFlags(disposition) | O_CLOEXEC;
+int OpenForAccess(const std::string& native, DWORD access, DWORD disposition, int extraFlags) {
+    const int flags = CreationFlags(disposition) | O_CLOEXEC | extraFlags;
     if (access & GENERIC_WRITE) {
         const int fd = OpenWithoutWaiting(native, O_RDWR | flags);
         if (fd >= 0 || errno != EACCES || (access & GENERIC_READ)) return fd;
@@ -131,34 +131,49 @@ bool FileHandle::Flush() {
     return ::fsync(fd_) == 0;
 }
 
-FileHandle CreateFileW(std::wstring_view path, DWORD desiredAccess, DWORD shareMode,
-                       DWORD creationDisposition, DWORD /*flagsAndAttributes*/) {
+namespace {
+
+// The descriptor of CreateFileW (regularOnly: of CreateRegularFileW), or -1 with the last error.
+int OpenChecked(std::wstring_view path, DWORD desiredAccess, DWORD shareMode,
+                DWORD creationDisposition, bool regularOnly) {
     const std::string native = ToNativePath(path);
     const bool existed = Existed(native);
-    FileHandle file(OpenForAccess(native, desiredAccess, creationDisposition));
-    if (!file.IsValid()) {
-        SetLastError(FileErrorFromErrno(errno, native));
-        return {};
+    const int fd =
+        OpenForAccess(native, desiredAccess, creationDisposition, regularOnly ? O_NOFOLLOW : 0);
+    if (fd < 0) {
+        SetLastError(regularOnly && errno == ELOOP ? ERROR_ACCESS_DENIED
+                                                   : FileErrorFromErrno(errno, native));
+        return -1;
     }
+    const auto refuse = [fd](DWORD error) {
+        ::close(fd);
+        SetLastError(error);
+        return -1;
+    };
     struct stat st {};
-    if (::fstat(file.fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED);  // a folder is not a file
-        return {};
-    }
-    if (!AcquireShareMode(file.fd_, desiredAccess, shareMode)) {
-        SetLastError(ERROR_SHARING_VIOLATION);
-        return {};
-    }
+    // A folder is not a file; where others may write, only a regular file is.
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode)))
+        return refuse(ERROR_ACCESS_DENIED);
+    if (!AcquireShareMode(fd, desiredAccess, shareMode)) return refuse(ERROR_SHARING_VIOLATION);
     const bool truncate =
         creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING;
-    if (truncate && ::ftruncate(file.fd_, 0) != 0) {
-        SetLastError(ErrorFromErrno(errno));
-        return {};
-    }
+    if (truncate && ::ftruncate(fd, 0) != 0) return refuse(ErrorFromErrno(errno));
     const bool reportsExisting =
         creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
     SetLastError(existed && reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return file;
+    return fd;
+}
+
+}  // namespace
+
+FileHandle CreateFileW(std::wstring_view path, DWORD desiredAccess, DWORD shareMode,
+                       DWORD creationDisposition, DWORD /*flagsAndAttributes*/) {
+    return FileHandle(OpenChecked(path, desiredAccess, shareMode, creationDisposition, false));
+}
+
+FileHandle CreateRegularFileW(std::wstring_view path, DWORD desiredAccess, DWORD shareMode,
+                              DWORD creationDisposition) {
+    return FileHandle(OpenChecked(path, desiredAccess, shareMode, creationDisposition, true));
 }
 
 }  // namespace platform

@@ -67,6 +67,7 @@ class FileHandle {
 
   private:
     friend FileHandle CreateFileW(std::wstring_view, DWORD, DWORD, DWORD, DWORD);
+    friend FileHandle CreateRegularFileW(std::wstring_view, DWORD, DWORD, DWORD);
     explicit FileHandle(int fd) : fd_(fd) {}
 
     int fd_ = -1;
@@ -80,5 +81,12 @@ class FileHandle {
 // The open never waits (a FIFO without its other end opens at once, or fails for writing).
 FileHandle CreateFileW(std::wstring_view path, DWORD desiredAccess, DWORD shareMode,
                        DWORD creationDisposition, DWORD flagsAndAttributes = FILE_ATTRIBUTE_NORMAL);
+
+// As CreateFileW, for a file in a folder that others may write to as well: a symbolic link at the
+// path is never followed, and only a regular file is opened or created. A link (dangling or
+// not), FIFO, device or folder there is refused with ERROR_ACCESS_DENIED; nothing is created,
+// truncated or written then.
+FileHandle CreateRegularFileW(std::wstring_view path, DWORD desiredAccess, DWORD shareMode,
+                              DWORD creationDisposition);
 
 }  // namespace platform

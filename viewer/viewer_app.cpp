@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/file_name_length.h"
@@ -127,10 +128,23 @@ int ViewerApp::TunerKindReply() {
     return static_cast<int>(device_.kind);
 }
 
+// The recording begins when the plug-ins are asked for its file name: at once, or later as a
+// viewer that starts its recordings asynchronously does.
 void ViewerApp::StartRecordingOnRequest(int minutes) {
-    if (recorder_.IsRecording()) return;
+    if (recorder_.IsRecording() || requestedMinutes_) return;
+    requestedMinutes_ = minutes;
+    if (settings_.recordStartDelayMs == 0) {
+        BeginRequestedRecording();
+    } else {
+        window_.StartLater(static_cast<ui::UINT>(settings_.recordStartDelayMs));
+    }
+}
+
+void ViewerApp::BeginRequestedRecording() {
+    const std::optional<int> minutes = std::exchange(requestedMinutes_, std::nullopt);
+    if (!minutes || recorder_.IsRecording()) return;
     const std::wstring name = plugins_.GetRecFileName();
-    BeginRecording(name, std::int64_t{minutes} * 60, false);
+    BeginRecording(name, std::int64_t{*minutes} * 60, false);
 }
 
 bool ViewerApp::BeginRecording(const std::wstring& name, std::optional<std::int64_t> seconds,
@@ -160,6 +174,8 @@ bool ViewerApp::BeginRecording(const std::wstring& name, std::optional<std::int6
 }
 
 void ViewerApp::StopRecording() {
+    requestedMinutes_.reset();
+    window_.CancelLater();
     FinishRecording();
     Refresh();
 }

@@ -36,6 +36,7 @@ class ViewerApp : public ViewerCommands {
 
     int TunerKindReply() override;
     void StartRecordingOnRequest(int minutes) override;
+    void BeginRequestedRecording() override;
     void StopRecording() override;
     void AdjustRecording(std::int32_t seconds) override;
     void Tune(std::uint32_t channel) override;
@@ -69,6 +70,7 @@ class ViewerApp : public ViewerCommands {
     std::wstring serviceName_;  // from the broadcast
 
     Recorder recorder_;
+    std::optional<int> requestedMinutes_;  // a record command whose recording has not begun
     std::optional<RecordingErrorLog> errorLog_;
     PluginSet plugins_;
     Tuner tuner_;

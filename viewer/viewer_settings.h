@@ -12,6 +12,11 @@
 //   ChunkPackets=256      packets per chunk handed to the plug-ins (1-65536)
 //   DefaultArea=東京      channels.ini section when the registry has no usable Area
 //   ShowWindow=1          0: the main window stays hidden
+//   RecordStartDelay=0    ms of clock time from a record command (0xFB8) to the recording's
+//                         start, when the viewer asks the plug-ins for the file name; 0 at once
+//                         (0-600000). Until then the viewer does not record: a length
+//                         adjustment (0xFC2) that comes before is lost, as with a viewer that
+//                         starts its recordings asynchronously
 //   [Device<n>]
 //   Kind=1                1 terrestrial, 2 BS/CS (default: device 1 BS/CS, others terrestrial)
 //   CardState=0           status card state 0-6
@@ -49,6 +54,7 @@ struct ViewerSettings {
     std::size_t chunkPackets = 256;
     std::wstring defaultArea = L"東京";
     bool showWindow = true;
+    int recordStartDelayMs = 0;
 };
 
 // The settings file of a viewer whose executable lies in `viewerFolder`.

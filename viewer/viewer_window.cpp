@@ -8,6 +8,7 @@ namespace {
 
 enum ControlId { kDevice = 100, kChannel, kService, kRecording };
 constexpr ui::UINT_PTR kTickTimer = 1;
+constexpr ui::UINT_PTR kRecordStartTimer = 2;
 
 const ui::ControlSpec kControls[] = {
     {kDevice, ui::ControlKind::Static, L"", 10, 8, 320, 16},
@@ -35,6 +36,14 @@ void ViewerWindow::Show(const ViewerDisplay& display) {
     UpdateData(false);
 }
 
+void ViewerWindow::StartLater(ui::UINT ms) {
+    SetTimer(kRecordStartTimer, ms);
+}
+
+void ViewerWindow::CancelLater() {
+    KillTimer(kRecordStartTimer);
+}
+
 ui::BOOL ViewerWindow::OnInitDialog() {
     SetTimer(kTickTimer, 1000);
     return ui::Dialog::OnInitDialog();
@@ -42,6 +51,10 @@ ui::BOOL ViewerWindow::OnInitDialog() {
 
 void ViewerWindow::OnTimer(ui::UINT_PTR id) {
     if (id == kTickTimer) commands_.Tick();
+    if (id == kRecordStartTimer) {
+        KillTimer(kRecordStartTimer);
+        commands_.BeginRequestedRecording();
+    }
 }
 
 ui::LRESULT ViewerWindow::WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) {

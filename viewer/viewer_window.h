@@ -18,6 +18,7 @@ class ViewerCommands {
     virtual ~ViewerCommands() = default;
     virtual int TunerKindReply() = 0;                        // 0x101C
     virtual void StartRecordingOnRequest(int minutes) = 0;   // 0xFB8
+    virtual void BeginRequestedRecording() = 0;              // when StartLater's time is up
     virtual void StopRecording() = 0;                        // 0xFB9
     virtual void AdjustRecording(std::int32_t seconds) = 0;  // 0xFC2
     virtual void Tune(std::uint32_t channel) = 0;
@@ -38,6 +39,10 @@ class ViewerWindow : public ui::Dialog {
     explicit ViewerWindow(ViewerCommands& commands);
 
     void Show(const ViewerDisplay& display);
+    // Calls BeginRequestedRecording once, after `ms` of clock time; a later call replaces an
+    // earlier one, CancelLater withdraws it.
+    void StartLater(ui::UINT ms);
+    void CancelLater();
 
     ui::LRESULT WindowProc(ui::UINT message, ui::WPARAM wParam, ui::LPARAM lParam) override;
 

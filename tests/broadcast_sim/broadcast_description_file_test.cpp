@@ -22,11 +22,21 @@ TEST(BroadcastDescriptionFileTest, ReadsEveryRecordKind) {
         "genre\t0xF\t0xE\t1\t2\r\n"
         "video\t1\t0xB3\t映像\r\n"
         "audio\t3\t7\r\n"
+        "event\t0x1003\t2026-12-10T01:00:30\t1830\t中継\r\n"
+        "undefined\tduration\r\n"
+        "undefined\tstart\r\n"
         "service\t102\t192\tデータ\r\n"
+        "following\tlate\t45\r\n"
+        "service\t103\t1\t三\r\n"
+        "following\tmissing\r\n"
+        "service\t104\t1\t四\r\n"
+        "following\tempty\r\n"
         "channel\t27\t0x7FE0\t0x7FE0\t地上\r\n"
         "change\t2026-12-09 23:00:00\t782385168\t101\t0x1001\treplace\r\n"
         "event\t0x1002\t2026-12-09 23:45:00\t600\t臨時\r\n"
-        "change\t2026-12-09 23:10:00\t782385168\t101\t0x1002\tresize\t900\r\n";
+        "change\t2026-12-09 23:10:00\t782385168\t101\t0x1002\tresize\t900\r\n"
+        "change\t2026-12-09 23:20:00\t782385168\t101\t0x1003\tdelay\t-30\r\n"
+        "change\t2026-12-09 23:20:00\t782385168\t101\t0x1002\tundefine\tduration\r\n";
     DescriptionError error;
     const auto d = ParseBroadcastDescription(text, &error);
     ASSERT_TRUE(d) << error.line << " " << std::string(error.message.begin(), error.message.end());
@@ -36,8 +46,13 @@ TEST(BroadcastDescriptionFileTest, ReadsEveryRecordKind) {
     EXPECT_EQ(bs.transport_stream_id, 0x4010);
     EXPECT_EQ(bs.original_network_id, 4);
     EXPECT_EQ(bs.ts_name, L"ＢＳテスト");
-    ASSERT_EQ(bs.services.size(), 2u);
+    ASSERT_EQ(bs.services.size(), 4u);
     EXPECT_EQ(bs.services[1].service_type, 192);
+    EXPECT_EQ(bs.services[0].following, FollowingSection::kOnTime);
+    EXPECT_EQ(bs.services[1].following, FollowingSection::kLate);
+    EXPECT_EQ(bs.services[1].following_late_seconds, 45u);
+    EXPECT_EQ(bs.services[2].following, FollowingSection::kMissing);
+    EXPECT_EQ(bs.services[3].following, FollowingSection::kEmpty);
     const EventDescription& e = bs.services[0].events.at(0);
     EXPECT_EQ(e.event_id, 0x1001);
     EXPECT_EQ(ToTimeValue(e.start), ToTimeValue(JstTime(2026, 12, 9, 23, 30)));
@@ -51,18 +66,35 @@ TEST(BroadcastDescriptionFileTest, ReadsEveryRecordKind) {
     ASSERT_TRUE(e.component && e.audio);
     EXPECT_EQ(e.component->component_type, 0xB3);
     EXPECT_EQ(e.audio->sampling_rate, 7);
+    EXPECT_FALSE(e.start_undefined || e.duration_undefined);
+    const EventDescription& live = bs.services[0].events.at(1);
+    EXPECT_EQ(live.start.wSecond, 30);
+    EXPECT_EQ(live.duration_seconds, 1830u);
+    EXPECT_TRUE(live.start_undefined && live.duration_undefined);
     EXPECT_EQ(d->channels[1].services.size(), 0u);
 
-    ASSERT_EQ(d->changes.size(), 2u);
+    ASSERT_EQ(d->changes.size(), 4u);
     EXPECT_EQ(d->changes[0].kind, ChangeKind::kReplace);
     EXPECT_EQ(d->changes[0].replacement.name, L"臨時");
     EXPECT_EQ(d->changes[1].kind, ChangeKind::kResize);
+    EXPECT_EQ(d->changes[2].kind, ChangeKind::kDelay);
+    EXPECT_EQ(d->changes[2].delay_seconds, -30);
+    EXPECT_EQ(d->changes[3].kind, ChangeKind::kUndefine);
+    EXPECT_FALSE(d->changes[3].undefine_start);
 
     // Both changes due: the replacement, then resized.
     const ChannelBroadcast changed =
         WithChangesUntil(bs, d->changes, ToTimeValue(JstTime(2026, 12, 9, 23, 10)));
     EXPECT_EQ(changed.services[0].events.at(0).event_id, 0x1002);
     EXPECT_EQ(changed.services[0].events.at(0).duration_seconds, 900u);
+    // Then the live programme comes 30 s early; the one before it, which ended earlier, keeps
+    // its length but has no decided end any more.
+    const ChannelBroadcast later =
+        WithChangesUntil(bs, d->changes, ToTimeValue(JstTime(2026, 12, 9, 23, 20)));
+    EXPECT_EQ(ToTimeValue(later.services[0].events.at(1).start),
+              ToTimeValue(JstTime(2026, 12, 10, 1, 0)));
+    EXPECT_EQ(later.services[0].events.at(0).duration_seconds, 900u);
+    EXPECT_TRUE(later.services[0].events.at(0).duration_undefined);
     EXPECT_EQ(NextChangeAfter(bs.channel, d->changes, ToTimeValue(JstTime(2026, 12, 9, 23, 5))),
               ToTimeValue(JstTime(2026, 12, 9, 23, 10)));
 }
@@ -86,6 +118,14 @@ TEST(BroadcastDescriptionFileTest, MalformedFilesNameTheLine) {
         {"change\t2026-12-09 10:00:00\t27\t1\t1\treplace\n", 2},     // no replacement
         {"change\t2026-12-09 10:00:00\t27\t1\t1\tstretch\t5\n", 1},  // unknown change
         {"programme\t1\n", 1},
+        {"channel\t27\t1\t1\tx\nfollowing\tmissing\n", 2},                 // no service
+        {"channel\t27\t1\t1\tx\nservice\t1\t1\ts\nfollowing\tlate\n", 3},  // no seconds
+        {"channel\t27\t1\t1\tx\nservice\t1\t1\ts\nfollowing\tsoon\n", 3},
+        {"channel\t27\t1\t1\tx\nservice\t1\t1\ts\n"
+         "event\t1\t2026-12-09 10:00:00\t60\tx\nundefined\tend\n",
+         4},
+        {"change\t2026-12-09 10:00:00\t27\t1\t1\tdelay\t--5\n", 1},
+        {"change\t2026-12-09 10:00:00\t27\t1\t1\tundefine\tname\n", 1},
     };
     for (const auto& c : cases) {
         DescriptionError error;

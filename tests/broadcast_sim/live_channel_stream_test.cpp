@@ -152,6 +152,75 @@ TEST(LiveChannelStreamTest, NewSegmentAndScriptedChangesGoOnAirWithNewVersions) 
     ExpectSchedules(r, changed);
 }
 
+// A broadcast as rough as a real one: lengths with seconds, a gap, an undefined duration, a delay
+// told while the programme before it is on air, and services whose following section comes late,
+// never or empty.
+TEST(LiveChannelStreamTest, ARoughBroadcastGoesOnAirAsDescribed) {
+    const char* text =
+        "channel\t27\t0x7FE0\t0x7FE0\tテスト放送\n"
+        "service\t0x0400\t1\tテスト１\n"
+        "event\t1\t2026-12-09 10:00:00\t3600\t朝のニュース\n"
+        "event\t2\t2026-12-09 11:00:00\t1830\t中継\n"
+        "undefined\tduration\n"
+        "event\t3\t2026-12-09 11:35:00\t1800\t料理の時間\n"
+        "service\t0x0401\t1\tテスト２\n"
+        "following\tlate\t20\n"
+        "event\t11\t2026-12-09 10:00:00\t1840\t朝の歌\n"
+        "event\t12\t2026-12-09 10:30:40\t1760\t昼の歌\n"
+        "event\t13\t2026-12-09 11:00:00\t3600\t夕の歌\n"
+        "service\t0x0402\t1\tテスト３\n"
+        "following\tmissing\n"
+        "event\t21\t2026-12-09 10:00:00\t3600\t三の番組\n"
+        "event\t22\t2026-12-09 11:00:00\t3600\t三の次\n"
+        "service\t0x0403\t1\tテスト４\n"
+        "following\tempty\n"
+        "event\t31\t2026-12-09 10:00:00\t3600\t四の番組\n"
+        "event\t32\t2026-12-09 11:00:00\t3600\t四の次\n"
+        "change\t2026-12-09 10:20:40\t27\t0x0400\t2\tdelay\t600\n"
+        "change\t2026-12-09 10:21:00\t27\t0x0400\t1\tundefine\tduration\n";
+    DescriptionError error;
+    const auto description = ParseBroadcastDescription(text, &error);
+    ASSERT_TRUE(description) << error.line;
+    Receiver r;
+    LiveChannelStream stream = FixedStream(description->channels[0], description->changes);
+    const auto events = [&](std::uint16_t service) -> const broadcast::EventMap& {
+        return r.store.presentFollowing.at(broadcast::ServiceKey(0x7FE0, service))->events;
+    };
+    const auto seconds = [](const broadcast::EpgEventRecord& e) {
+        return e.durationHours * 3600 + e.durationMinutes * 60 + e.durationSeconds;
+    };
+    const auto undefined = [](const broadcast::EpgEventRecord& e) {
+        return e.durationHours == 255 && e.durationMinutes == 255 && e.durationSeconds == 255;
+    };
+    r.Play(stream, 5000);
+    EXPECT_EQ(seconds(*events(0x400).at(1)), 3600);
+    EXPECT_TRUE(undefined(*events(0x400).at(2)));
+    EXPECT_EQ(seconds(*events(0x401).at(11)), 1840);
+    EXPECT_EQ(events(0x401).at(12)->startSecond, 40);  // its change is long past: on time
+    EXPECT_EQ(events(0x402).size(), 1u);               // present only
+    EXPECT_EQ(events(0x403).size(), 1u);
+
+    // 10:20:40: the programme after the one on air is delayed ten minutes, which runs on; then
+    // the one on air has no decided end any more.
+    r.Play(stream, 36000);
+    EXPECT_EQ(seconds(*events(0x400).at(1)), 4200);
+    EXPECT_EQ(events(0x400).at(2)->startMinute, 10);
+    r.Play(stream, 20000);
+    EXPECT_TRUE(undefined(*events(0x400).at(1)));
+    EXPECT_EQ(stream.OnAir().services[0].events[2].start.wMinute, 45);
+
+    // 10:30:40 the next song comes on; its following section comes 20 s later.
+    r.now = ToTimeValue(JstTime(2026, 12, 9, 10, 30, 35));
+    r.Play(stream, 15000);
+    EXPECT_EQ(r.capture.broadcastHour, 10u);
+    EXPECT_FALSE(events(0x401).contains(13));
+    r.Play(stream, 12000);
+    ASSERT_TRUE(events(0x401).contains(13));
+    EXPECT_EQ(events(0x401).at(13)->startHour, 11);
+    EXPECT_EQ(events(0x402).size(), 1u);
+    EXPECT_EQ(events(0x403).size(), 1u);
+}
+
 TEST(LiveChannelStreamTest, FillerFillsTheBudgetWithScrambledShareAndOneInjectedError) {
     ChannelBroadcast channel =
         MakeDefaultChannel(SampleChannels()[0], ToTimeValue(JstTime(2026, 12, 9)));

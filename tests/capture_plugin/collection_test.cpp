@@ -102,10 +102,16 @@ class CollectionTest : public ::testing::Test {
                             [&] { return CQuorvantelDlgTestAccess::KnowsServicesOf(Dlg(), tsid); });
     }
     std::filesystem::path Capture(const char* name) { return world_.CaptureFolder() / name; }
+    // The channel's file while it is written: aside, beside the file it is to replace.
+    std::filesystem::path WaitForPart(const char* name) {
+        std::filesystem::path part;
+        WaitUntil([&] { return !(part = plugin_test::PartOf(Capture(name))).empty(); });
+        return part;
+    }
     std::filesystem::path EpgData(const char* name) {
         return world_.DataFolder() / "EpgData" / name;
     }
-    void ExpectTheFailedCopyToEndTheCollection();
+    void ExpectAFailedCopyToBeToldAndTheCollectionToGoOn(bool throughChannel24);
 
     plugin_test::PluginWorld world_;
     plugin_test::FakeHost host_;
@@ -171,11 +177,14 @@ TEST_F(CollectionTest, CollectsTheCheckedChannelsWithinTheirTimeRulesAndWritesTh
 
     // Channel 21 (tuned already): its schedule completes within a few carousel cycles, yet the
     // channel is kept until more than 60 s have passed.
-    ScheduleWatch schedule(Capture("ch21_epg.dat"));
+    const std::filesystem::path part21 = WaitForPart("ch21_epg.dat");
+    ASSERT_FALSE(part21.empty());
+    ScheduleWatch schedule(part21);
     ASSERT_TRUE(WaitUntil([&] { return schedule.Complete(); }));
-    ASSERT_TRUE(WaitForTwoMoreWrites(Capture("ch21_epg.dat")));
+    ASSERT_TRUE(WaitForTwoMoreWrites(part21));
     clock.Advance(60);
-    ASSERT_TRUE(WaitForTwoMoreWrites(Capture("ch21_epg.dat")));
+    ASSERT_TRUE(WaitForTwoMoreWrites(part21));
+    EXPECT_FALSE(std::filesystem::exists(Capture("ch21_epg.dat")));
     ASSERT_TRUE(test_support::WaitForQueuedMessages());
     EXPECT_TRUE(host_.Tunings().empty());
     clock.Advance(1);
@@ -184,10 +193,12 @@ TEST_F(CollectionTest, CollectsTheCheckedChannelsWithinTheirTimeRulesAndWritesTh
 
     // Channel 24 never completes: kept past 60 s and up to 420 s, ended by the first SI packet
     // after that.
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Capture("ch24_epg.dat")); }));
+    const std::filesystem::path part24 = WaitForPart("ch24_epg.dat");
+    ASSERT_FALSE(part24.empty());
+    EXPECT_FALSE(std::filesystem::exists(part21));
     for (const int seconds : {100, 320}) {
         clock.Advance(seconds);
-        ASSERT_TRUE(WaitForTwoMoreWrites(Capture("ch24_epg.dat")));
+        ASSERT_TRUE(WaitForTwoMoreWrites(part24));
         ASSERT_TRUE(test_support::WaitForQueuedMessages());
         EXPECT_EQ(Dlg().LastPublishedStatus(), 1);
     }
@@ -202,6 +213,7 @@ TEST_F(CollectionTest, CollectsTheCheckedChannelsWithinTheirTimeRulesAndWritesTh
         EXPECT_EQ(ReadFile(EpgData(name)), bytes) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(Capture("ch22_epg.dat")));
+    EXPECT_TRUE(plugin_test::PartOf(Capture("ch24_epg.dat")).empty());
 
     // Only TV services (0x01, 0xA5) of the collected streams; ChSet2 by stream, then service.
     EXPECT_EQ(ReadFile(world_.DataFolder() / "ChSet.txt"),
@@ -222,13 +234,16 @@ TEST_F(CollectionTest, CollectsTheCheckedChannelsWithinTheirTimeRulesAndWritesTh
 TEST_F(CollectionTest, ARecordingInTheViewerEndsTheCollectionAndRefusesTheNext) {
     Open();
     Post(shared::WM_CAPTURE_START);
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Capture("ch21_epg.dat")); }));
+    ASSERT_FALSE(WaitForPart("ch21_epg.dat").empty());
     host_.SetRecording(true);
     ASSERT_TRUE(WaitForStatus(0));  // seen by the 5-second status poll
     ASSERT_TRUE(WaitUntil([&] { return Dlg().StatusText() == kCancelledByRecordingText; }));
     EXPECT_EQ(Dlg().CaptureIndex(), -1);
     EXPECT_FALSE(Dlg().Capturing());
     EXPECT_FALSE(std::filesystem::exists(EpgData("ch21_epg.dat")));
+    // The channel's file that was begun is dropped with the next chunk.
+    EXPECT_TRUE(WaitUntil([&] { return plugin_test::PartOf(Capture("ch21_epg.dat")).empty(); }));
+    EXPECT_FALSE(std::filesystem::exists(Capture("ch21_epg.dat")));
 
     Dlg().SetDlgItemText(IDC_STATUS_TEXT, L"");
     Post(shared::WM_CAPTURE_START);
@@ -266,33 +281,49 @@ TEST_F(CollectionTest, ADataFileThatCannotBeCreatedEndsWithStatus2) {
     EXPECT_EQ(Dlg().CaptureIndex(), -1);
 }
 
-// A file where the EpgData folder belongs, so that neither the copy nor the folder can be made;
-// the collection of channel 21 then ends (60 s) and must end with Status 2, naming the copy.
-void CollectionTest::ExpectTheFailedCopyToEndTheCollection() {
+// A file where the EpgData folder belongs, so that neither the copy nor the folder can be made:
+// the debug output names the channel whose copy failed, and the collection goes on to its last
+// channel and ends as finished (Status 3); the capture folder holds every channel's file.
+void CollectionTest::ExpectAFailedCopyToBeToldAndTheCollectionToGoOn(bool throughChannel24) {
     std::filesystem::create_directories(world_.DataFolder());
     std::ofstream(world_.DataFolder() / "EpgData") << "not a folder";
+    const window_parts_test::DebugLogTail log;
     Open();
+    test_support::WallClockHold clock;
     Post(shared::WM_CAPTURE_START);
+    ASSERT_FALSE(WaitForPart("ch21_epg.dat").empty());
+    clock.Advance(61);
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Capture("ch21_epg.dat")); }));
-    plugin_test::AdvanceClock(60);
-    ASSERT_TRUE(WaitForCollectionEnd(2));
-    const std::wstring copy =
-        platform::FromNativePath((world_.DataFolder() / "EpgData" / "ch21_epg.dat").native());
-    EXPECT_EQ(Dlg().StatusText(), std::wstring(kFileErrorText) + L"\r\n" + copy);
+    EXPECT_TRUE(WaitUntil([&] {
+        return log.Text().find("EPG data copy failed for channel 21: " +
+                               (world_.DataFolder() / "EpgData" / "ch21_epg.dat").string()) !=
+               std::string::npos;
+    }));
+    if (throughChannel24) {
+        ASSERT_FALSE(WaitForPart("ch24_epg.dat").empty());
+        clock.Advance(421);
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Capture("ch24_epg.dat")); }));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return log.Text().find("copy failed for channel 24: ") != std::string::npos; }));
+    }
+    ASSERT_TRUE(WaitForCollectionEnd(3));
+    EXPECT_EQ(Dlg().StatusText(), kCollectionDoneText);
     EXPECT_EQ(Dlg().CaptureIndex(), -1);
     EXPECT_FALSE(Dlg().Capturing());
     std::int32_t status = -1;
     EXPECT_EQ(shared::ReadPluginStatus(static_cast<platform::DWORD>(::getpid()), &status), 1);
-    EXPECT_EQ(status, 2);
+    EXPECT_EQ(status, 3);
 }
 
-TEST_F(CollectionTest, ACopyThatFailsBeforeTheNextChannelEndsTheCollectionWithStatus2) {
-    ExpectTheFailedCopyToEndTheCollection();
+TEST_F(CollectionTest, ACopyThatFailsBeforeTheNextChannelIsToldAndTheCollectionGoesOn) {
+    ExpectAFailedCopyToBeToldAndTheCollectionToGoOn(true);
+    EXPECT_TRUE(std::filesystem::exists(Capture("ch24_epg.dat")));
 }
 
-TEST_F(CollectionTest, ACopyThatFailsOnTheLastChannelEndsTheCollectionWithStatus2) {
+TEST_F(CollectionTest, ACopyThatFailsOnTheLastChannelIsToldAndTheCollectionEnds) {
     world_.SetPluginSetting(L"24ch", L"0");
-    ExpectTheFailedCopyToEndTheCollection();
+    ExpectAFailedCopyToBeToldAndTheCollectionToGoOn(false);
+    EXPECT_FALSE(std::filesystem::exists(Capture("ch24_epg.dat")));
 }
 
 // A refused Start shows its box. From the button it changes no Status. The timer's request
@@ -340,21 +371,36 @@ TEST_F(CollectionTest, StartRefusesWithoutSaveFolderOrCheckedChannel) {
     EXPECT_EQ(plugin_test::MessageBoxes().size(), 4u);
 }
 
-TEST_F(CollectionTest, StoppingTheWorkerMidChannelClosesTheFileAndCopiesNothing) {
+// A collection stopped in the middle of a channel (the worker stopped with the viewer, or a
+// cancel) leaves the channel's last complete file as it was and copies nothing; also where the
+// capture folder is the timer's EpgData folder itself, as the settings may have it.
+TEST_F(CollectionTest, StoppingTheWorkerMidChannelLeavesTheChannelsLastCompleteFile) {
+    plugin_test::WriteFile(Capture("ch21_epg.dat"), "complete file of the last collection");
     Open();
     Post(shared::WM_CAPTURE_START);
-    ASSERT_TRUE(WaitUntil([&] {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(Capture("ch21_epg.dat"), ec);
-        return !ec && size > 0;
-    }));
+    const std::filesystem::path part = WaitForPart("ch21_epg.dat");
+    ASSERT_FALSE(part.empty());
+    ASSERT_TRUE(WaitForTwoMoreWrites(part));
     host_.Detach();
     plugin_.reset();
-    const platform::FileHandle exclusive =
-        platform::CreateFileW(platform::FromNativePath(Capture("ch21_epg.dat").native()),
-                              platform::GENERIC_WRITE, 0, platform::OPEN_EXISTING);
-    EXPECT_TRUE(exclusive.IsValid());
+    EXPECT_EQ(ReadFile(Capture("ch21_epg.dat")), "complete file of the last collection");
+    EXPECT_TRUE(plugin_test::PartOf(Capture("ch21_epg.dat")).empty());
     EXPECT_FALSE(std::filesystem::exists(EpgData("ch21_epg.dat")));
+}
+
+TEST_F(CollectionTest, ACancelMidChannelLeavesTheTimersFileWhereTheCaptureFolderIsEpgData) {
+    const std::filesystem::path epgData = world_.DataFolder() / "EpgData";
+    std::filesystem::create_directories(epgData);
+    world_.SetPluginSetting(L"SavePath", platform::FromNativePath(epgData.native()));
+    plugin_test::WriteFile(EpgData("ch21_epg.dat"), "the timer's complete file");
+    Open();
+    Post(shared::WM_CAPTURE_START);
+    ASSERT_TRUE(WaitUntil([&] { return !plugin_test::PartOf(EpgData("ch21_epg.dat")).empty(); }));
+    ASSERT_TRUE(WaitForTwoMoreWrites(plugin_test::PartOf(EpgData("ch21_epg.dat"))));
+    Post(shared::WM_CAPTURE_CANCEL);
+    ASSERT_TRUE(WaitForCollectionEnd(0));
+    EXPECT_TRUE(WaitUntil([&] { return plugin_test::PartOf(EpgData("ch21_epg.dat")).empty(); }));
+    EXPECT_EQ(ReadFile(EpgData("ch21_epg.dat")), "the timer's complete file");
 }
 
 TEST_F(CollectionTest, TheChannelSettingFetchMergesEveryChannelAndHoldsACollectionOff) {

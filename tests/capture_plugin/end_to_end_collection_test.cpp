@@ -18,6 +18,8 @@
 #include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/paths.h"
+#include "platform/private_profile.h"
+#include "platform/process.h"
 #include "shared/plugin_posts.h"
 #include "shared/window_message_ids.h"
 #include "tests/capture_plugin/plugin_test_support.h"
@@ -109,7 +111,9 @@ void ExpectStoreHoldsChannel(const broadcast::EpgStore& store,
 
 class EndToEndCollectionTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    // Starts the viewer; its plug-in collects into the capture folder of the world, or into
+    // `captureFolder`.
+    void Begin(const std::filesystem::path& captureFolder = {}) {
         start_ = broadcast_sim::JstTime(2026, 12, 9, 19, 30, 0);
         tools::ViewerFolderOptions options;
         options.broadcastDescription = Description(start_);
@@ -124,6 +128,16 @@ class EndToEndCollectionTest : public ::testing::Test {
             broadcast_sim::ParseBroadcastDescription(options.broadcastDescription, &error);
         ASSERT_TRUE(parsed.has_value());
         description_ = *parsed;
+        if (!captureFolder.empty()) {
+            const std::wstring pluginIni = platform::FromNativePath(
+                (world_.ViewerPath().parent_path() / "friio_Quorvantel.ini").native());
+            platform::WritePrivateProfileStringW(
+                L"Set", L"SavePath", platform::FromNativePath(captureFolder.native()).c_str(),
+                pluginIni.c_str());
+        }
+        ASSERT_NO_FATAL_FAILURE(StartViewer());
+    }
+    void StartViewer() {
         ASSERT_TRUE(session_.Start(platform::FromNativePath(world_.ViewerPath().native()), 0));
         ASSERT_NE(session_.WaitForPluginWindow(20000), 0u);
     }
@@ -157,6 +171,7 @@ class EndToEndCollectionTest : public ::testing::Test {
 };
 
 TEST_F(EndToEndCollectionTest, CollectsEveryChannelAndARecordingEndsTheNextCollection) {
+    ASSERT_NO_FATAL_FAILURE(Begin());
     ASSERT_EQ(shared::PostPluginStartCapture(session_.Pid()), 1);
     const auto statuses = StatusesUntil(3, 60000);
     // 0 from the worker's start may still be seen first.
@@ -199,6 +214,42 @@ TEST_F(EndToEndCollectionTest, CollectsEveryChannelAndARecordingEndsTheNextColle
     ASSERT_TRUE(ReachesStatus(1, 20000));
     ASSERT_TRUE(session_.PostToViewer(shared::WM_HOST_REC_START, shared::kHostRecStartFlag | 30));
     EXPECT_TRUE(ReachesStatus(0, 20000));
+    session_.Close();
+}
+
+// With the capture folder set to the timer's EpgData folder, a viewer killed in the middle of a
+// channel leaves that channel's last complete file in place; the next collection replaces it
+// whole and takes away what the killed viewer had written aside.
+TEST_F(EndToEndCollectionTest, AViewerKilledMidChannelLeavesTheTimersFileWhole) {
+    const std::filesystem::path epgData = world_.DataFolder() / "EpgData";
+    std::filesystem::create_directories(epgData);
+    const std::filesystem::path file = epgData / "ch21_epg.dat";
+    plugin_test::WriteFile(file, "the last complete collection");
+    ASSERT_NO_FATAL_FAILURE(Begin(epgData));
+    ASSERT_EQ(shared::PostPluginStartCapture(session_.Pid()), 1);
+    // Killed once the channel's collection has written a hundred packets (wherever it writes).
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] {
+            std::error_code ec;
+            const auto part = plugin_test::PartOf(file);
+            const auto written = std::filesystem::file_size(part.empty() ? file : part, ec);
+            return !ec && written > 100 * 188;
+        },
+        20000));
+    const platform::DWORD killed = session_.Pid();
+    ASSERT_TRUE(platform::TerminateProcess(killed, 1));
+    ASSERT_EQ(platform::WaitForProcess(killed, platform::INFINITE), platform::WAIT_OBJECT_0);
+    session_.Close();
+    const std::string left = plugin_test::ReadFile(file);
+    EXPECT_TRUE(left == "the last complete collection") << "a file of " << left.size() << " bytes";
+
+    ASSERT_NO_FATAL_FAILURE(StartViewer());
+    ASSERT_EQ(shared::PostPluginStartCapture(session_.Pid()), 1);
+    ASSERT_TRUE(ReachesStatus(3, 60000));
+    broadcast::EpgStore store;
+    ASSERT_EQ(timer_core::LoadEpgDataFiles(platform::FromNativePath(epgData.native()), store), 1);
+    ExpectStoreHoldsChannel(store, description_.channels[0], broadcast_sim::ToTimeValue(start_));
+    EXPECT_TRUE(plugin_test::PartOf(file).empty());
     session_.Close();
 }
 

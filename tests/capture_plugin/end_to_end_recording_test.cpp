@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -31,6 +33,7 @@
 #include "tests/capture_plugin/window_parts_environment.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/wall_clock_hold.h"
 #include "tools/collection_world.h"
 #include "tools/viewer_session.h"
 
@@ -76,9 +79,10 @@ int CountLines(const std::string& text) {
 
 class EndToEndRecordingTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    // Starts the viewer on channel 21 of the broadcast at 19:30 of the clock.
+    void Begin(const std::string& description) {
         tools::ViewerFolderOptions options;
-        options.broadcastDescription = Description();
+        options.broadcastDescription = description;
         options.channelsIni = L"[東京]\r\n21=試験２１\r\n";
         options.bitsPerSecond = 4000000;
         ASSERT_TRUE(world_.PrepareViewerFolder(options));
@@ -92,7 +96,8 @@ class EndToEndRecordingTest : public ::testing::Test {
              {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "ORVANDEL_SIM_CLOCK"})
             env_.Preserve(name);
         world_.ExportEnvironment(broadcast_sim::JstTime(2026, 12, 9, 19, 30, 0), kViewerClockRate);
-        clock_ = *platform::ParseSimClockSetting(std::getenv("ORVANDEL_SIM_CLOCK"));
+        viewerClock_ = std::make_unique<platform::Clock>(
+            platform::ParseSimClockSetting(std::getenv("ORVANDEL_SIM_CLOCK")));
         recordings_ = root_.Root() / "e2e" / "recordings";
         fs::create_directories(recordings_);
         auto friio = platform::RegistryKey::Create(L"Software\\Friio");
@@ -103,14 +108,29 @@ class EndToEndRecordingTest : public ::testing::Test {
     }
     void TearDown() override { session_.Close(); }
 
+    // Asks the plug-in, as the timer does in the final minute, to tune the service.
+    void TuneService(std::uint16_t service) {
+        const auto request =
+            window_parts_test::MakeRecordRequest(L"予約.ts", {kChannel, service, 1, 30, 0, 20});
+        ASSERT_EQ(rec_.WriteRec(request, session_.Pid()), 1);
+        ASSERT_EQ(shared::PostPluginSetChannel(session_.Pid(), kChannel, service), 1);
+    }
+    // Until the present programme of NowData bears the title (Shift-JIS of `title`).
+    bool WaitForPresent(const std::wstring& title) {
+        const std::string line = "program-title: " + platform::WideToShiftJis(title) + "\r\n";
+        return test_support::WaitUntil(
+            [&] { return ProgramText(shared::kNowDataName).find(line) != std::string::npos; });
+    }
+
     // The viewer's (simulated) local time.
     platform::SYSTEMTIME ViewerNow() const {
-        const double unixNow =
-            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-        const double elapsed = (unixNow - clock_.anchorUnixSeconds) * clock_.rate;
-        return broadcast_sim::ToCalendar(clock_.startLocal +
-                                         static_cast<std::uint64_t>(elapsed * 1e7));
+        return broadcast_sim::ToCalendar(viewerClock_->NowLocal());
+    }
+    // Moves the held viewer clock on to the time (19:mm:ss).
+    void AdvanceTo(test_support::WallClockHold& hold, int minute, int second) const {
+        const std::uint64_t target =
+            broadcast_sim::ToTimeValue(broadcast_sim::JstTime(2026, 12, 9, 19, minute, second));
+        hold.Advance(static_cast<double>(target - viewerClock_->NowLocal()) / 1e7);
     }
     int ViewerMinuteSecond() const {
         const platform::SYSTEMTIME t = ViewerNow();
@@ -172,13 +192,14 @@ class EndToEndRecordingTest : public ::testing::Test {
     plugin_test::PluginWorld root_;
     test_support::ScopedEnvironment env_;  // the viewer's environment, this test's only
     tools::CollectionWorld world_{root_.Root() / "e2e", fs::path(FRIIO_PLUGIN_PATH).parent_path()};
-    platform::SimClockSetting clock_;
+    std::unique_ptr<platform::Clock> viewerClock_;  // the viewer's, shared with it
     fs::path recordings_;
     tools::ViewerSession session_;
     shared::SharedMemoryBlock rec_;
 };
 
 TEST_F(EndToEndRecordingTest, RecordsLogsFollowsTheLengthWritesTheProgrammeAndStops) {
+    ASSERT_NO_FATAL_FAILURE(Begin(Description()));
     // The programmes on air and next, as the plug-in publishes them.
     ASSERT_TRUE(test_support::WaitUntil([&] { return Event().has_value(); }, 20000));
     shared::PluginEventInfo info = *Event();
@@ -280,6 +301,7 @@ TEST_F(EndToEndRecordingTest, RecordsLogsFollowsTheLengthWritesTheProgrammeAndSt
 // is made under a shortened name that leaves room for ".program.txt", and its error log and
 // programme text take that same name, so the three lie side by side.
 TEST_F(EndToEndRecordingTest, AnOverLongNameIsShortenedForTheRecordingAndItsSideFilesAlike) {
+    ASSERT_NO_FATAL_FAILURE(Begin(Description()));
     ASSERT_TRUE(test_support::WaitUntil([&] { return Event().has_value(); }, 20000));
     std::wstring kanji;
     for (int i = 0; i < 43; ++i)
@@ -311,6 +333,121 @@ TEST_F(EndToEndRecordingTest, AnOverLongNameIsShortenedForTheRecordingAndItsSide
     }
     // Nothing else: no file under any other name.
     EXPECT_EQ(std::distance(fs::directory_iterator(recordings_), fs::directory_iterator()), 6);
+}
+
+// The programme record carries the broadcaster's times as they are, seconds included, and a
+// delay told while the recording of the programme runs; a duration the broadcaster leaves
+// undefined for a while is never told as a length.
+TEST_F(EndToEndRecordingTest, TheRecordTellsLengthsWithSecondsAndADelayButNoUndefinedLength) {
+    std::string text = "channel\t21\t0x7F10\t0x7F10\t試験局\nservice\t0x400\t1\t局二十一\n";
+    text += "event\t18\t2026-12-09 18:00:00\t3600\t番組18時\n";
+    text += "event\t19\t2026-12-09 19:00:00\t3570\t番組19時\n";
+    text += "event\t20\t2026-12-09 19:59:30\t1830\t番組20時\n";
+    text += "event\t21\t2026-12-09 20:30:00\t3600\t番組21時\n";
+    text += "change\t2026-12-09 19:30:40\t21\t0x400\t20\tdelay\t300\n";
+    text += "change\t2026-12-09 19:31:00\t21\t0x400\t19\tundefine\tduration\n";
+    text += "change\t2026-12-09 19:31:20\t21\t0x400\t19\tresize\t3870\n";
+    ASSERT_NO_FATAL_FAILURE(Begin(text));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Event().has_value(); }, 20000));
+    shared::PluginEventInfo info = *Event();
+    EXPECT_EQ(info.eventId, 19);
+    EXPECT_EQ(info.durationMinutes, 59);
+    EXPECT_EQ(info.durationSeconds, 30);
+    EXPECT_EQ(info.nextEventId, 20);
+    EXPECT_EQ(info.nextStart.wSecond, 30);
+    EXPECT_EQ(info.nextDurationMinutes, 30);
+    EXPECT_EQ(info.nextDurationSeconds, 30);
+
+    {
+        // The recording runs before the delay is told.
+        test_support::WallClockHold hold(*viewerClock_);
+        Publish(L"番組19時.ts", 60, 20);
+        ASSERT_EQ(shared::PostPluginStartRec(session_.Pid(), kChannel, kService), 1);
+        ASSERT_TRUE(test_support::WaitUntil([&] { return SizeOf(recordings_ / "番組19時.ts") > 0; },
+                                            20000));
+        ASSERT_LT(ViewerMinuteSecond(), 30 * 60 + 40);
+    }
+    // 19:30:40, the recording running: the next programme is delayed five minutes, the present
+    // one runs on to it. Until 19:31:40 the record never tells a length no programme has.
+    int longest = 0;
+    const bool delayed = test_support::WaitUntil(
+        [&] {
+            const auto e = Event();
+            if (e) longest = std::max({longest, e->durationMinutes, e->nextDurationMinutes});
+            return ViewerMinuteSecond() >= 31 * 60 + 40 && e && e->durationMinutes == 64;
+        },
+        RealMs(std::max(0, 31 * 60 + 40 - ViewerMinuteSecond())) + 20000);
+    ASSERT_TRUE(delayed);
+    info = *Event();
+    EXPECT_EQ(info.eventId, 19);
+    EXPECT_EQ(info.durationSeconds, 30);
+    EXPECT_EQ(info.nextEventId, 20);
+    EXPECT_EQ(info.nextStart.wHour, 20);
+    EXPECT_EQ(info.nextStart.wMinute, 4);
+    EXPECT_EQ(info.nextStart.wSecond, 30);
+    EXPECT_EQ(info.nextDurationMinutes, 30);
+    EXPECT_EQ(longest, 64);
+    ASSERT_EQ(shared::PostPluginStopRec(session_.Pid()), 1);
+}
+
+// After the viewer is switched to another service of the channel, whose following section comes
+// late (or never), the record never pairs that service's present programme with the following
+// programme of the service before it, nor a programme with itself; it tells the service's
+// programmes once the following one has come.
+TEST_F(EndToEndRecordingTest, ASecondServicesLateOrMissingFollowingIsNeverMixedIntoTheRecord) {
+    std::string text = "channel\t21\t0x7F10\t0x7F10\t試験局\nservice\t0x400\t1\t局一\n";
+    text += "event\t1\t2026-12-09 19:00:00\t3600\t一の19時\n";
+    text += "event\t2\t2026-12-09 20:00:00\t3600\t一の20時\n";
+    text += "service\t0x401\t1\t局二\nfollowing\tlate\t20\n";
+    text += "event\t11\t2026-12-09 19:00:00\t1920\t二の19時\n";
+    text += "event\t12\t2026-12-09 19:32:00\t1680\t二の19時半\n";
+    text += "event\t13\t2026-12-09 20:00:00\t3600\t二の20時\n";
+    text += "service\t0x402\t1\t局三\nfollowing\tmissing\n";
+    text += "event\t21\t2026-12-09 19:00:00\t3600\t三の19時\n";
+    text += "event\t22\t2026-12-09 20:00:00\t3600\t三の20時\n";
+    ASSERT_NO_FATAL_FAILURE(Begin(text));
+    // The viewer's clock stands still but for the test's moves: the switches all happen well
+    // before 19:32, however slowly a busy machine makes them.
+    test_support::WallClockHold hold(*viewerClock_);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Event().has_value(); }, 20000));
+    EXPECT_EQ(Event()->serviceId, 0x400);
+    EXPECT_EQ(Event()->nextEventId, 2);
+    // Every record read from here on: the mixed ones are counted.
+    int mixed = 0;
+    const auto look = [&] {
+        const auto e = Event();
+        if (e && (e->serviceId == 0x402 || e->eventId == e->nextEventId)) ++mixed;
+        return e;
+    };
+    const auto present = [&](const std::wstring& title) {
+        return test_support::WaitUntil([&] {
+            look();
+            return ProgramText(shared::kNowDataName)
+                       .find("program-title: " + platform::WideToShiftJis(title) + "\r\n") !=
+                   std::string::npos;
+        });
+    };
+
+    // Its following section never comes: nothing of it is published.
+    ASSERT_NO_FATAL_FAILURE(TuneService(0x402));
+    ASSERT_TRUE(present(L"三の19時"));
+    // Its following section came long ago: the record is the second service's at once.
+    ASSERT_NO_FATAL_FAILURE(TuneService(0x401));
+    ASSERT_TRUE(test_support::WaitUntil([&] {
+        const auto e = look();
+        return e && e->serviceId == 0x401 && e->eventId == 11 && e->nextEventId == 12;
+    }));
+    // 19:32 the next programme comes on; its following section only 20 s later.
+    AdvanceTo(hold, 32, 5);
+    ASSERT_TRUE(present(L"二の19時半"));
+    EXPECT_EQ(Event()->eventId, 11);
+    AdvanceTo(hold, 32, 25);
+    ASSERT_TRUE(test_support::WaitUntil([&] {
+        const auto e = look();
+        return e && e->eventId == 12;
+    }));
+    EXPECT_EQ(Event()->nextEventId, 13);
+    EXPECT_EQ(mixed, 0);
 }
 
 }  // namespace

@@ -114,6 +114,15 @@ std::string ReadFile(const std::filesystem::path& path) {
     return out.str();
 }
 
+std::filesystem::path PartOf(const std::filesystem::path& path) {
+    const std::string prefix = "." + path.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+        if (entry.path().filename().string().starts_with(prefix)) return entry.path();
+    }
+    return {};
+}
+
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }

@@ -60,6 +60,9 @@ void AdvanceClock(double seconds);
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// The file that is being written aside to replace `path` whole (".<name>.tmp-..." beside it);
+// empty when there is none.
+std::filesystem::path PartOf(const std::filesystem::path& path);
 
 // The viewer's main window: answers 0x101C with the tuner kind.
 class HostWindow : public platform::WindowTarget {

@@ -30,10 +30,11 @@ struct RecordedOutput : ProgramInfoOutput {
 
 class ProgramInfoTest : public ::testing::Test {
   protected:
-    void AddEvent(std::uint16_t id, int hour, int minute, int durationMinutes,
-                  const std::wstring& name) {
+    broadcast::EpgEventRecord& AddEvent(std::uint16_t id, int hour, int minute, int durationMinutes,
+                                        const std::wstring& name,
+                                        std::uint16_t serviceId = kService) {
         auto e = std::make_unique<broadcast::EpgEventRecord>();
-        e->serviceId = kService;
+        e->serviceId = serviceId;
         e->eventId = id;
         e->startYear = 2009;
         e->startMonth = 1;
@@ -43,9 +44,9 @@ class ProgramInfoTest : public ::testing::Test {
         e->durationHours = static_cast<std::uint8_t>(durationMinutes / 60);
         e->durationMinutes = static_cast<std::uint8_t>(durationMinutes % 60);
         e->name = name;
-        auto& holder = store_.presentFollowing[broadcast::ServiceKey(kTsid, kService)];
+        auto& holder = store_.presentFollowing[broadcast::ServiceKey(kTsid, serviceId)];
         if (!holder) holder = std::make_unique<broadcast::EventMapHolder>();
-        holder->events[id] = std::move(e);
+        return *(holder->events[id] = std::move(e));
     }
 
     void AddService(const std::wstring& name) {
@@ -189,6 +190,79 @@ TEST_F(ProgramInfoTest, GapInTheScheduleKeepsTheFollowingProgrammeAsItWas) {
     EXPECT_EQ(out_.nextData.size(), 1u);
     EXPECT_EQ(out_.events.size(), 1u);
     EXPECT_NE(info_.FollowingText().find(L"Weather"), std::wstring::npos);
+}
+
+// A duration the broadcaster leaves undefined (held as 255:255:255) is never published as a
+// length, of the present programme nor of the following one; such a programme is on air until
+// the next one starts, not for ten days.
+TEST_F(ProgramInfoTest, AnUndefinedDurationIsNeverPublishedAsALength) {
+    broadcast::EpgEventRecord& live = AddEvent(5, 20, 0, 60, L"中継");
+    broadcast::EpgEventRecord& next = AddEvent(6, 21, 0, 30, L"ニュース");
+    UpdateAt(20, 10);
+    ASSERT_EQ(out_.events.size(), 1u);
+    const auto undefine = [](broadcast::EpgEventRecord& e) {
+        e.durationHours = e.durationMinutes = e.durationSeconds = 255;
+    };
+    undefine(live);  // the end of the live programme is not decided any more
+    UpdateAt(20, 20);
+    UpdateAt(20, 30);
+    EXPECT_EQ(out_.events.size(), 1u);
+    live.durationHours = 1;  // decided again, 75 minutes; the next one not decided
+    live.durationMinutes = 15;
+    live.durationSeconds = 0;
+    next.startMinute = 15;
+    undefine(next);
+    UpdateAt(20, 40);
+    ASSERT_EQ(out_.events.size(), 2u);
+    EXPECT_EQ(out_.events[1].durationMinutes, 75);
+    EXPECT_EQ(out_.events[1].nextDurationMinutes, 30);  // as last told
+    for (const shared::PluginEventInfo& e : out_.events) {
+        EXPECT_LT(e.durationMinutes, 24 * 60);
+        EXPECT_LT(e.nextDurationMinutes, 24 * 60);
+    }
+    // Undefined again, until the news starts at 21:15: the news is on air then, with its
+    // following programme, the record published; the live programme's time is over.
+    undefine(live);
+    next.durationHours = 0;
+    next.durationMinutes = 30;
+    next.durationSeconds = 0;
+    AddEvent(7, 21, 45, 15, L"天気");
+    UpdateAt(21, 5);
+    EXPECT_NE(info_.FollowingText().find(L"ニュース"), std::wstring::npos);
+    UpdateAt(21, 20);
+    EXPECT_NE(info_.PresentText().find(L"ニュース"), std::wstring::npos);
+    ASSERT_EQ(out_.events.size(), 3u);
+    EXPECT_EQ(out_.events[2].eventId, 6);
+    EXPECT_EQ(out_.events[2].nextEventId, 7);
+}
+
+// After the viewer was switched to another service of the channel, that service's present
+// programme is known before a following one at its end (the following section has not come, or
+// there is a gap): nothing is published until it is, so the record never pairs this present
+// programme with the other service's following one, nor a programme with itself.
+TEST_F(ProgramInfoTest, APresentProgrammeIsNeverPublishedWithAnotherServicesFollowing) {
+    constexpr std::uint16_t kSecond = kService + 1;
+    AddEvent(5, 20, 0, 60, L"一の番組");
+    AddEvent(6, 21, 0, 30, L"一の次");
+    AddEvent(15, 19, 30, 50, L"二の番組", kSecond);
+    UpdateAt(20, 10);
+    ASSERT_EQ(out_.events.size(), 1u);
+    context_.currentService = kSecond;
+    UpdateAt(20, 11);
+    EXPECT_NE(info_.PresentText().find(L"二の番組"), std::wstring::npos);
+    EXPECT_EQ(out_.events.size(), 1u);
+    // Its following section comes: both are published together.
+    AddEvent(16, 20, 20, 30, L"二の次", kSecond);
+    UpdateAt(20, 12);
+    ASSERT_EQ(out_.events.size(), 2u);
+    EXPECT_EQ(out_.events[1].serviceId, kSecond);
+    EXPECT_EQ(out_.events[1].eventId, 15);
+    EXPECT_EQ(out_.events[1].nextEventId, 16);
+    // The next programme comes on; what follows it is not known yet.
+    UpdateAt(20, 25);
+    EXPECT_EQ(out_.events.size(), 2u);
+    for (const shared::PluginEventInfo& e : out_.events)
+        EXPECT_NE(e.eventId, e.nextEventId);
 }
 
 TEST_F(ProgramInfoTest, ProgramTextIsWrittenOnceWhenTheRequestedEventIsOnAir) {

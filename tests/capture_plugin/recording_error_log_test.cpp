@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "capture_plugin/recording_error_log.h"
 #include "platform/paths.h"
@@ -80,6 +81,27 @@ TEST_F(RecordingErrorLogTest, UnopenableLogWritesNothingButTakesTheCounts) {
     EXPECT_EQ(log_.LastErrorCount(), 8);
     EXPECT_EQ(log_.LastScrambleCount(), 3);
     EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+// In a recording folder the household shares, another user may plant a link, or a FIFO, under
+// the log's predictable name: no line goes through it, the file it names stays as it was.
+TEST_F(RecordingErrorLogTest, ALinkOrSpecialFileUnderTheLogsNameIsNotWrittenThrough) {
+    const auto victim = folder_ / "Program.txt";
+    plugin_test::WriteFile(victim, "mine\r\n");
+    std::filesystem::create_symlink(victim, path_);
+    const std::filesystem::path dangling = folder_ / "b.ts.err";
+    std::filesystem::create_symlink(folder_ / "made-by-the-link", dangling);
+    const std::filesystem::path fifo = folder_ / "c.ts.err";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& path : {path_, dangling, fifo}) {
+        const RecordingErrorLog::Result r =
+            log_.Append(platform::FromNativePath(path.native()), {2, 8, 3, At(0, 15)});
+        EXPECT_FALSE(r.newLog);
+        EXPECT_FALSE(r.lineWritten);
+    }
+    EXPECT_EQ(plugin_test::ReadFile(victim), "mine\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "made-by-the-link"));
+    EXPECT_EQ(log_.LastErrorCount(), 8);
 }
 
 TEST_F(RecordingErrorLogTest, UnknownCardStateEndsTheLineAfterCard) {

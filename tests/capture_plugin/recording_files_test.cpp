@@ -56,6 +56,17 @@ TEST(RecordingFilesTest, ProgramTextFileIsShiftJisAndReplacedWhole) {
     EXPECT_FALSE(WriteProgramTextFile(path + L".missing/x", L"x"));
 }
 
+// A link another user planted under the programme text's name is not written through.
+TEST(RecordingFilesTest, ProgramTextIsNotWrittenThroughALink) {
+    const auto folder = window_parts_test::FreshFolder("program_text_link");
+    plugin_test::WriteFile(folder / "Program.txt", "予約");
+    const auto link = folder / "a.ts.program.txt";
+    std::filesystem::create_symlink(folder / "Program.txt", link);
+    EXPECT_FALSE(WriteProgramTextFile(platform::FromNativePath(link.native()), L"番組\r\n"));
+    EXPECT_EQ(plugin_test::ReadFile(folder / "Program.txt"), "予約");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
 TEST(RecordingFilesTest, RequestNameWithoutTerminatorIsReadAsAtMost512Characters) {
     shared::RecordRequest request;
     std::fill(std::begin(request.fileName), std::end(request.fileName), u'x');

@@ -154,11 +154,15 @@ TEST_F(WindowMessagesTest, StartRecordingTunesAsksTheViewerToRecordAndLogsErrors
     Send(shared::WM_PLUGIN_REC_START, 27, 0x400);
     EXPECT_EQ(host_.Calls(), (Calls{{"channel", 27}, {"service", 0x400}}));
     EXPECT_EQ(Dlg().FollowedService(), 0x400);
-    // The viewer records the minutes, lengthened at once by the margin (65 - 5).
-    auto posts = PostsAfter(2);
-    ASSERT_EQ(posts.size(), 2u);
+    // The viewer records the minutes, lengthened by the margin (65 - 5) once it has begun the
+    // recording and asks for the file name.
+    auto posts = PostsAfter(1);
+    ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].message, shared::WM_HOST_REC_START);
     EXPECT_EQ(posts[0].wParam, 0x50000u | 90u);
+    EXPECT_FALSE(RecFileName().empty());
+    posts = PostsAfter(2);
+    ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[1].message, shared::WM_HOST_REC_ADJUST);
     EXPECT_EQ(posts[1].lParam, 60);
     // The error-log timer fires after 15 s of clock time: a new log and its first line.
@@ -194,6 +198,8 @@ TEST_F(WindowMessagesTest, StartRecordingIsRefusedWhileRecordingOrWithoutAReques
     host_.SetStatus(0, 0);
     Publish(L"b.ts", 27, 0x400, 30, 1);
     Send(shared::WM_PLUGIN_REC_START, 27, 0x400);
+    ASSERT_EQ(PostsAfter(1).size(), 1u);
+    RecFileName();
     ASSERT_EQ(PostsAfter(2).size(), 2u);
     EXPECT_EQ(host_.Posts()[0].wParam, 0x50000u | 30u);
     EXPECT_EQ(host_.Posts()[1].message, shared::WM_HOST_REC_ADJUST);
@@ -203,9 +209,40 @@ TEST_F(WindowMessagesTest, StartRecordingIsRefusedWhileRecordingOrWithoutAReques
     EXPECT_EQ(host_.Posts().size(), 2u);
 }
 
+// The margin is added to the running recording: it waits until the viewer has begun the
+// recording and asks for its file name, however late that is (a viewer that begins its recordings
+// on a thread of its own drops an adjustment that comes before). It is given once, not for a
+// recording the timer did not ask for, nor after the timer's stop.
+TEST_F(WindowMessagesTest, TheMarginWaitsUntilTheViewerHasBegunTheRecording) {
+    Open();
+    RecFileName();  // a recording of the viewer's own command line
+    Publish(L"d.ts");
+    Send(shared::WM_PLUGIN_REC_START, 27, 0x400);
+    ASSERT_TRUE(test_support::WaitForQueuedMessages());
+    ASSERT_TRUE(test_support::WaitForTimerPeriod(kStatusPollMs));
+    ASSERT_EQ(host_.Posts().size(), 1u);
+    EXPECT_EQ(host_.Posts()[0].message, shared::WM_HOST_REC_START);
+    host_.SetStatus(1, 1800);
+    EXPECT_EQ(RecFileName(), platform::FromNativePath((recordings_ / "d.ts").native()));
+    ASSERT_EQ(PostsAfter(2).size(), 2u);
+    EXPECT_EQ(host_.Posts()[1].message, shared::WM_HOST_REC_ADJUST);
+    EXPECT_EQ(host_.Posts()[1].lParam, 60);
+    RecFileName();
+    Send(shared::WM_PLUGIN_REC_STOP);
+    host_.SetStatus(0, 0);
+    Send(shared::WM_PLUGIN_REC_START, 27, 0x400);
+    Send(shared::WM_PLUGIN_REC_STOP);
+    RecFileName();
+    ASSERT_TRUE(test_support::WaitForQueuedMessages());
+    const auto posts = host_.Posts();
+    ASSERT_EQ(posts.size(), 4u);
+    EXPECT_EQ(posts[2].message, shared::WM_HOST_REC_STOP);
+    EXPECT_EQ(posts[3].message, shared::WM_HOST_REC_START);
+}
+
 // An earlier recording's log of the same name is appended to, and the margin is there all the
 // same; an extreme margin wraps as the host's 32-bit arithmetic does.
-TEST_F(WindowMessagesTest, TheMarginIsGivenWithTheStartWhateverBecomesOfTheErrorLog) {
+TEST_F(WindowMessagesTest, TheMarginIsGivenWhateverBecomesOfTheErrorLog) {
     Open();
     plugin_test::WriteFile(recordings_ / "c.ts.err", "old line\r\n");
     const auto request = window_parts_test::MakeRecordRequest(
@@ -213,12 +250,12 @@ TEST_F(WindowMessagesTest, TheMarginIsGivenWithTheStartWhateverBecomesOfTheError
     ASSERT_EQ(rec_.WriteRec(request, static_cast<platform::DWORD>(::getpid())), 1);
     Send(shared::WM_PLUGIN_REC_START, 27, 0x400);
     host_.SetStatus(1, 1800, 2);
+    RecFileName();
     ASSERT_EQ(PostsAfter(2).size(), 2u);
     EXPECT_EQ(host_.Posts()[1].message, shared::WM_HOST_REC_ADJUST);
     EXPECT_EQ(host_.Posts()[1].lParam, std::numeric_limits<std::int32_t>::max() - 4);
-    ASSERT_TRUE(test_support::WaitUntil([&] {
-        return plugin_test::ReadFile(recordings_ / "c.ts.err").size() > 10;
-    }, 20000));
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] { return plugin_test::ReadFile(recordings_ / "c.ts.err").size() > 10; }, 20000));
     EXPECT_EQ(host_.Posts().size(), 2u);
 }
 

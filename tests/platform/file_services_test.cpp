@@ -237,6 +237,78 @@ TEST_F(FileServicesTest, OpeningAFifoNeverWaitsForItsOtherEnd) {
     EXPECT_EQ(got, 0u);
 }
 
+// The names in the folder, sorted.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Files beside a recording lie in a folder others may write to: a link planted under the name is
+// never followed, and only a regular file is opened or created there.
+TEST_F(FileServicesTest, RegularFileOpensRefuseLinksAndSpecialFiles) {
+    Make("victim.txt", "mine");
+    ::symlink(sandbox.Native("victim.txt").c_str(), sandbox.Native("a.err").c_str());
+    ::symlink(sandbox.Native("nowhere.txt").c_str(), sandbox.Native("b.err").c_str());
+    ASSERT_EQ(::mkfifo(sandbox.Native("c.err").c_str(), 0600), 0);
+    std::filesystem::create_directory(sandbox.Native("d.err"));
+    for (const char* name : {"a.err", "b.err", "c.err", "d.err"}) {
+        for (const DWORD disposition : {OPEN_ALWAYS, CREATE_ALWAYS, OPEN_EXISTING}) {
+            EXPECT_FALSE(CreateRegularFileW(sandbox.Wide(name), GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ, disposition)
+                             .IsValid())
+                << name;
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << name;
+        }
+    }
+    EXPECT_EQ(Read("victim.txt"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(sandbox.Native("nowhere.txt")));
+    // The plain open follows the link, as before.
+    EXPECT_TRUE(
+        CreateFileW(sandbox.Wide("a.err"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING).IsValid());
+    // A regular file is created and opened as by CreateFileW.
+    {
+        FileHandle file = CreateRegularFileW(sandbox.Wide("e.err"), GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ, OPEN_ALWAYS);
+        ASSERT_TRUE(file.IsValid());
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+        EXPECT_TRUE(file.WriteAll("line"));
+    }
+    FileHandle again = CreateRegularFileW(sandbox.Wide("e.err"), GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ, OPEN_ALWAYS);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(again.Size(), 4u);
+}
+
+// A file written piece by piece replaces its target whole, or not at all.
+TEST_F(FileServicesTest, AReplacementWrittenInPiecesIsPutInPlaceWholeOrNotAtAll) {
+    Make("ch21_epg.dat", "old file");
+    {
+        FileReplacement file(sandbox.Wide("ch21_epg.dat"));
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_TRUE(file.Write("new "));
+        EXPECT_TRUE(file.Write("file"));
+        EXPECT_EQ(Read("ch21_epg.dat"), "old file");
+        EXPECT_EQ(FolderNames(sandbox.Native("")).size(), 2u);
+    }  // abandoned
+    EXPECT_EQ(Read("ch21_epg.dat"), "old file");
+    EXPECT_EQ(FolderNames(sandbox.Native("")), std::vector<std::string>{"ch21_epg.dat"});
+    FileReplacement file(sandbox.Wide("ch21_epg.dat"));
+    EXPECT_TRUE(file.Write("new "));
+    EXPECT_TRUE(file.Write("file"));
+    EXPECT_TRUE(file.Commit());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.Write("more"));
+    EXPECT_EQ(Read("ch21_epg.dat"), "new file");
+    EXPECT_EQ(FolderNames(sandbox.Native("")), std::vector<std::string>{"ch21_epg.dat"});
+    FileReplacement missing(sandbox.Wide("missing/ch21_epg.dat"));
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(missing.Commit());
+}
+
 TEST_F(FileServicesTest, AtomicReplacementKeepsModeAndLeavesNothingBehind) {
     Make("Program.txt", "old");
     ::chmod(sandbox.Native("Program.txt").c_str(), 0600);
@@ -255,15 +327,6 @@ TEST_F(FileServicesTest, AtomicReplacementKeepsModeAndLeavesNothingBehind) {
               1);
     EXPECT_FALSE(WriteFileAtomically(sandbox.Wide("missing/Program.txt"), "x"));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-}
-
-// The names in the folder, sorted.
-std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST_F(FileServicesTest, AtomicReplacementRemovesWhatKilledWritersLeftAndNothingOfLiveOnes) {

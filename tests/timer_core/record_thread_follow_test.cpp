@@ -95,6 +95,32 @@ TEST_F(FollowModeTest, AProgrammeNotInSightIsPostponedBehindTheFollowingOne) {
     EXPECT_EQ(main_.Entries().size(), 1u);
 }
 
+// In the final minute a record with a following duration no programme has moves nothing: the
+// programme starts as reserved.
+TEST_F(FollowModeTest, AFollowingLengthNoProgrammeCanHaveMovesNothing) {
+    const platform::SYSTEMTIME start = Today(20, 0);
+    const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);
+    const auto news = Add(L"みなと夜のニュース", start, 30, 1);
+    const auto slot = Slot(news);
+    RecordThread thread(slot);
+    const auto plugin = FollowFinalMinute(thread, slot);
+
+    ReserveEntry moved = Read(news);
+    moved.start = Today(20, 5);
+    shared::PluginEventInfo event = EventInfo(Read(before), moved);
+    event.nextDurationMinutes = 255 * 60 + 255;
+    event.nextDurationSeconds = 255;
+    plugin->PublishEvent(event);
+    EXPECT_TRUE(CycleAt(thread, start, -60));
+    EXPECT_TRUE(CycleAt(thread, start, -20.5));
+    EXPECT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_START));
+    const ReserveEntry now = Read(news);
+    EXPECT_EQ(Clock(now.start), Clock(start));
+    EXPECT_EQ(now.durationMinutes, 30u);
+    EXPECT_EQ(now.resultText, L"");
+    EXPECT_EQ(main_.Count(WM_RESCHEDULE), 0);
+}
+
 TEST_F(FollowModeTest, AfterSixHoursOfMovesTheReservationIsGivenUp) {
     const platform::SYSTEMTIME start = Today(20, 0);
     const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);

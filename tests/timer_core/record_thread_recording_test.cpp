@@ -189,6 +189,42 @@ TEST_F(RecordingPhaseTest, AnExtensionInFollowModeIsSentOnceAndAShorteningKeepsT
     EXPECT_NE(StoppedAt(viewer), 0u);  // the viewer was closed
 }
 
+// A record whose present or following duration is one no programme has (undefined in the tables,
+// 15555 minutes and 255 seconds as read) is passed over: the length stays, nothing is sent; a
+// real extension afterwards is followed as ever.
+TEST_F(RecordingPhaseTest, ALengthNoProgrammeCanHaveIsPassedOver) {
+    const platform::SYSTEMTIME start = Today(20, 0);
+    const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);
+    const auto live = Add(L"みなと中継", start, 30, 1);
+    const auto after = Add(L"みなと深夜便", Today(20, 30), 30, 1);
+    const auto slot = Slot(live);
+    RecordThread thread(slot);
+    const auto plugin = RecordFollowing(thread, slot, before);
+
+    shared::PluginEventInfo undefined = EventInfo(Read(live), Read(after));
+    undefined.durationMinutes = 255 * 60 + 255;
+    undefined.durationSeconds = 255;
+    plugin->PublishEvent(undefined);
+    ASSERT_TRUE(CycleAt(thread, start, 60));
+    shared::PluginEventInfo followingUndefined = EventInfo(Read(live), Read(after));
+    followingUndefined.durationMinutes = 45;
+    followingUndefined.nextDurationMinutes = 255 * 60 + 255;
+    followingUndefined.nextDurationSeconds = 255;
+    plugin->PublishEvent(followingUndefined);
+    ASSERT_TRUE(CycleAt(thread, start, 70));
+    EXPECT_EQ(Read(live).durationMinutes, 30u);
+    EXPECT_EQ(thread.PlannedSeconds(), 30 * 60);
+    EXPECT_EQ(plugin->Messages().Count(shared::WM_PLUGIN_REC_LENGTH), 0);
+
+    ReserveEntry present = Read(live);
+    present.durationMinutes = 40;
+    plugin->PublishEvent(EventInfo(present, Read(after)));
+    ASSERT_TRUE(CycleAt(thread, start, 80));
+    ASSERT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_LENGTH));
+    EXPECT_EQ(plugin->Messages().Of(shared::WM_PLUGIN_REC_LENGTH)[0].wParam, 40u);
+    EXPECT_EQ(Read(live).durationMinutes, 40u);
+}
+
 // "録画終了" only for a file that grew during the recording: a viewer that never recorded (hung,
 // stopped, its plug-in never asked) leaves the note of a recording cut short, with the same end
 // message, whether its file is missing or an earlier recording's of that name.

@@ -163,6 +163,39 @@ TEST_F(ViewerProcessTest, RecordsOnRequestToThePluginsPathAndFollowsLengthChange
     EXPECT_EQ(ExitStatus(), 0);
 }
 
+// A viewer that starts its recordings asynchronously: the file name is asked for, and the
+// recording begins, a while after the record command (here 5 minutes of clock, 5 real seconds).
+// An adjustment that comes before is lost; one that comes after holds. A stop in between
+// withdraws the command, so that the next one counts.
+TEST_F(ViewerProcessTest, ARecordStartDelayLosesAnAdjustmentThatComesBeforeTheStart) {
+    const fs::path saveFolder = sandbox.Native("recordings");
+    fs::create_directories(saveFolder);
+    FriioKey().SetString(L"SavePath", Wide(saveFolder));
+    std::ofstream(folder / "FriioView.ini") << "[FriioView]\r\nRecordStartDelay=300000\r\n";
+    const fs::path file = saveFolder / "後から.ts";
+    Start({"-n", "-c", "21", "-o", "0"}, {"VIEWER_TEST_PLUGIN_RECNAME=" + file.string()});
+    AwaitPlugin();
+    Expect("StreamData");
+
+    Post(0xFB8, 0x50000 | 3, 0, host);
+    Post(0xFC2, 0, 60, host);
+    EXPECT_EQ(Status(), "card=0 errors=0 recording=0 seconds=0");
+    Expect("GetRecFileName 2048");
+    EXPECT_EQ(Status(), "card=0 errors=0 recording=1 seconds=180");
+    ASSERT_TRUE(test_support::WaitUntil([&] { return FileSize(file) > 0; }));
+    Post(0xFC2, 0, 60, host);
+    EXPECT_EQ(Status(), "card=0 errors=0 recording=1 seconds=240");
+    Post(0xFB9, 0, 0, host);
+
+    Post(0xFB8, 0x50000 | 3, 0, host);
+    Post(0xFB9, 0, 0, host);
+    Post(0xFB8, 0x50000 | 1, 0, host);
+    Expect("GetRecFileName 2048");
+    EXPECT_EQ(Status(), "card=0 errors=0 recording=1 seconds=60");
+    Post(platform::WM_CLOSE, 0, 0, host);
+    EXPECT_EQ(ExitStatus(), 0);
+}
+
 // "Stop Packets:<n>" of the error log.
 std::uint64_t LoggedPackets(const fs::path& log) {
     const std::string text = ReadFile(log);

@@ -7,6 +7,7 @@
 #include "shared/shared_memory_readers.h"
 #include "timer_core/recording/friio_view_processes.h"
 #include "timer_core/recording/main_window_messages.h"
+#include "timer_core/recording/programme_lengths.h"
 #include "timer_core/recording/record_failure_log.h"
 #include "timer_core/recording/record_request.h"
 #include "timer_core/recording/record_thread.h"
@@ -140,6 +141,7 @@ RecordThread::EventStep RecordThread::FollowEvent(const SlotView& view, const Cy
         // this one: the comparisons wait for the plug-in to have tuned.
         return EventStep::kOtherService;
     }
+    if (!HoldsProgrammeLengths(event)) return EventStep::kFollowed;
     if (event.nextEventId == reserve.eventId) {
         if (SpanOf(event.nextStart) == SpanOf(reserve.start)) return EventStep::kFollowed;
         MoveStart(view, clock, event, false);

@@ -8,6 +8,7 @@
 #include "shared/shared_memory_readers.h"
 #include "timer_core/recording/friio_view_processes.h"
 #include "timer_core/recording/main_window_messages.h"
+#include "timer_core/recording/programme_lengths.h"
 #include "timer_core/recording/record_failure_log.h"
 #include "timer_core/recording/record_request.h"
 #include "timer_core/recording/record_thread.h"
@@ -156,7 +157,7 @@ bool RecordThread::FinishRecording(const SlotView& view) {
 bool RecordThread::FollowLength(const SlotView& view) {
     if (view.reserve.follow == 0) return true;
     shared::PluginEventInfo event;
-    if (!shared::ReadPluginEvent(viewer_, &event)) return true;
+    if (!shared::ReadPluginEvent(viewer_, &event) || !HoldsProgrammeLengths(event)) return true;
     const ReserveEntry& reserve = view.reserve;
     // Event ids are a service's own: a record of another service tells nothing of this one.
     if (event.eventId != reserve.eventId || event.serviceId != reserve.serviceId) return true;
