@@ -12,6 +12,8 @@
 //   ChunkPackets=256      packets per chunk handed to the plug-ins (1-65536)
 //   DefaultArea=東京      channels.ini section when the registry has no usable Area
 //   ShowWindow=1          0: the main window stays hidden
+//   StartDelay=0          ms of real time the viewer takes before its window and plug-ins come
+//                         up, as a slow machine makes it (0-600000)
 //   [Device<n>]
 //   Kind=1                1 terrestrial, 2 BS/CS (default: device 1 BS/CS, others terrestrial)
 //   CardState=0           status card state 0-6
@@ -29,6 +31,7 @@ namespace viewer {
 
 inline constexpr double kMostErrorsPerMinute = 60000.0;
 inline constexpr double kHighestBitrate = 100000000.0;
+inline constexpr int kLongestStartDelayMs = 600000;
 
 enum class TunerKind { kTerrestrial = 1, kBsCs = 2 };
 
@@ -49,6 +52,7 @@ struct ViewerSettings {
     std::size_t chunkPackets = 256;
     std::wstring defaultArea = L"東京";
     bool showWindow = true;
+    int startDelayMs = 0;  // real time
 };
 
 // The settings file of a viewer whose executable lies in `viewerFolder`.
