@@ -194,7 +194,7 @@ int Clock::BeginStartUpHold() {
 }
 
 void Clock::AttachStartUpHold(int slot, int pid) {
-    if (sim_ && slot >= 0) shared_->AttachHold(slot, pid);
+    if (sim_ && slot >= 0) shared_->AttachHold(slot, pid, RealUnixNs());
 }
 
 void Clock::EndStartUpHold(int slot) {
@@ -202,13 +202,13 @@ void Clock::EndStartUpHold(int slot) {
 }
 
 void Clock::ReportReady() {
-    if (sim_) shared_->EndHoldsOf(::getpid(), RealUnixNs());
+    if (sim_) shared_->ReportReady(RealUnixNs());
 }
 
 void Clock::HoldUntilExit() {
     if (!sim_) return;
     const auto slot = shared_->BeginHold(RealUnixNs(), kStartUpHoldLimitNs);
-    if (slot) shared_->AttachHold(*slot, ::getpid());
+    if (slot) shared_->AttachHold(*slot, ::getpid(), RealUnixNs());
 }
 
 std::int64_t Clock::HoldsEndedByBound() const {
