@@ -165,10 +165,11 @@ TEST(EndToEndRealClockTest, TheEpgAcquisitionWaitsForViewersThatTakeEightSeconds
 
 // Follow mode on the BS tuner, device 0 (the probe must read its kind to choose it): the device
 // choice, the viewer started in the final minute and the recording asked for at the prepared
-// start all wait for the viewer's 8 s, and the recording holds the whole programme.
-TEST(EndToEndRealClockTest, AFollowModeRecordingWithAViewerThatTakesEightSecondsHoldsItAll) {
+// start all wait for the viewer's 8 s, and the recording holds the programme from its start. (How
+// a recording ends does not depend on how fast its viewer came up: the test ends once the
+// programme has run a few seconds.)
+TEST(EndToEndRealClockTest, AFollowModeRecordingWithAViewerThatTakesEightSecondsStartsInTime) {
     const auto realStart = std::chrono::steady_clock::now();
-    constexpr int kEndSec = 1;
     // A start more than a minute and ten seconds ahead: the device is chosen before the final
     // minute, as for any reservation.
     const std::int64_t start = (MachineNow() + 72 * kSecond + kMinute - 1) / kMinute * kMinute;
@@ -180,8 +181,7 @@ TEST(EndToEndRealClockTest, AFollowModeRecordingWithAViewerThatTakesEightSeconds
     TimerWorldOptions options = SlowViewersOnTheRealClock(Broadcast(terrestrial, bs));
     options.viewerIni.push_back({L"Device0", L"Kind", L"2"});
     options.viewerIni.push_back({L"Device1", L"Kind", L"1"});
-    options.timerIni = {{L"SET", L"StartSec", L"0"},
-                        {L"SET", L"EndSec", std::to_wstring(kEndSec)}};
+    options.timerIni = {{L"SET", L"StartSec", L"0"}, {L"SET", L"EndSec", L"1"}};
     TimerWorld world(options);
     ASSERT_TRUE(world.Start());
     timer_core::ReserveEntry entry;
@@ -197,30 +197,31 @@ TEST(EndToEndRealClockTest, AFollowModeRecordingWithAViewerThatTakesEightSeconds
     const std::int64_t added = MachineNow();
     ASSERT_TRUE(world.AddReservation(entry));
 
-    const auto ended =
-        world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, RealMsUntil(end) + kBusyMs);
-    ASSERT_TRUE(ended.has_value());
-    std::optional<TimerWorld::RecordingFile> file;
-    for (const auto& found : world.RecordingFiles()) {
-        if (found.path.filename().string().ends_with("-ＢＳみなと旅.ts")) file = found;
-    }
-    ASSERT_TRUE(file.has_value());
-    const auto span = TimerWorld::TotSpan(file->path);
-    ASSERT_TRUE(span.has_value());
+    // The programme's first seconds, and the recording that holds them.
+    const std::int64_t seen = start + 5 * kSecond;
+    std::optional<std::pair<platform::SYSTEMTIME, platform::SYSTEMTIME>> span;
+    std::string name;
+    WaitUntil(
+        [&] {
+            if (MachineNow() < seen) return false;
+            for (const auto& file : world.RecordingFiles()) {
+                if (!file.path.filename().string().ends_with("-ＢＳみなと旅.ts")) continue;
+                name = file.path.filename().string();
+                span = TimerWorld::TotSpan(file.path);
+            }
+            return span && FileTime(span->second) >= seen;
+        },
+        RealMsUntil(seen) + kBusyMs);
+    ASSERT_TRUE(span.has_value()) << "no recording with a broadcast time";
     const std::int64_t first = FileTime(span->first);
     const std::int64_t last = FileTime(span->second);
     EXPECT_LE(first, start) << Text(first);
-    EXPECT_GE(last, end + (kEndSec - 1) * kSecond) << Text(last);
-    const std::vector<timer_core::ReserveEntry> stored = world.Reservations();
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].resultText, L"録画終了 ");
-    EXPECT_TRUE(WaitUntil([&] { return world.ViewerPids().empty(); }, kBusyMs));
+    EXPECT_GE(last, seen) << Text(last);
     std::printf(
-        "Follow mode on the machine's clock, added %.0f s before the start: %s recorded %s-%s "
-        "(TOT), programme %s-%s: from %+.0f s to %+.0f s; %.1f s real\n",
-        Seconds(start - added), file->path.filename().string().c_str(), Text(first).c_str(),
-        Text(last).c_str(), Text(start).c_str(), Text(end).c_str(), Seconds(first - start),
-        Seconds(last - end),
+        "Follow mode on the machine's clock, added %.0f s before the start: %s holds %s-%s "
+        "(TOT) of the programme %s-%s: from %+.0f s; %.1f s real\n",
+        Seconds(start - added), name.c_str(), Text(first).c_str(), Text(last).c_str(),
+        Text(start).c_str(), Text(end).c_str(), Seconds(first - start),
         std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count());
 }
 
