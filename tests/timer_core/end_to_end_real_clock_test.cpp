@@ -165,15 +165,19 @@ TEST(EndToEndRealClockTest, TheEpgAcquisitionWaitsForViewersThatTakeEightSeconds
 
 // Follow mode on the BS tuner, device 0 (the probe must read its kind to choose it): the device
 // choice, the viewer started in the final minute and the recording asked for at the prepared
-// start all wait for the viewer's 8 s, and the recording holds the programme from its start. (How
-// a recording ends does not depend on how fast its viewer came up: the test ends once the
-// programme has run a few seconds.)
+// start all wait for the viewer's 8 s, and the recording holds the programme from StartSec before
+// its start. StartSec puts the prepared start (StartSec + 5 s before the programme) 72 s ahead,
+// so that the device is chosen before the final minute, as for any reservation, whatever the
+// second the test begins at. (How a recording ends does not depend on how fast its viewer came
+// up: the test ends once the recording has run a few seconds.)
 TEST(EndToEndRealClockTest, AFollowModeRecordingWithAViewerThatTakesEightSecondsStartsInTime) {
     const auto realStart = std::chrono::steady_clock::now();
-    // A start more than a minute and ten seconds ahead: the device is chosen before the final
-    // minute, as for any reservation.
-    const std::int64_t start = (MachineNow() + 72 * kSecond + kMinute - 1) / kMinute * kMinute;
+    const std::int64_t now = MachineNow();
+    const std::int64_t start = (now + 77 * kSecond + kMinute - 1) / kMinute * kMinute;
     const std::int64_t end = start + kMinute;
+    const std::int64_t startSec = (start - now) / kSecond - 77;
+    // The recording holds the programme from here.
+    const std::int64_t margin = start - startSec * kSecond;
     const std::vector<Event> terrestrial{{1, start - kHour, 2 * kHour, "みなと長編"}};
     const std::vector<Event> bs{{1, start - kHour, kHour, "ＢＳみなと朝"},
                                 {2, start, kMinute, "ＢＳみなと旅"},
@@ -181,7 +185,8 @@ TEST(EndToEndRealClockTest, AFollowModeRecordingWithAViewerThatTakesEightSeconds
     TimerWorldOptions options = SlowViewersOnTheRealClock(Broadcast(terrestrial, bs));
     options.viewerIni.push_back({L"Device0", L"Kind", L"2"});
     options.viewerIni.push_back({L"Device1", L"Kind", L"1"});
-    options.timerIni = {{L"SET", L"StartSec", L"0"}, {L"SET", L"EndSec", L"1"}};
+    options.timerIni = {{L"SET", L"StartSec", std::to_wstring(startSec)},
+                        {L"SET", L"EndSec", L"1"}};
     TimerWorld world(options);
     ASSERT_TRUE(world.Start());
     timer_core::ReserveEntry entry;
@@ -197,8 +202,8 @@ TEST(EndToEndRealClockTest, AFollowModeRecordingWithAViewerThatTakesEightSeconds
     const std::int64_t added = MachineNow();
     ASSERT_TRUE(world.AddReservation(entry));
 
-    // The programme's first seconds, and the recording that holds them.
-    const std::int64_t seen = start + 5 * kSecond;
+    // The recording's first seconds.
+    const std::int64_t seen = margin + 5 * kSecond;
     std::optional<std::pair<platform::SYSTEMTIME, platform::SYSTEMTIME>> span;
     std::string name;
     WaitUntil(
@@ -215,13 +220,15 @@ TEST(EndToEndRealClockTest, AFollowModeRecordingWithAViewerThatTakesEightSeconds
     ASSERT_TRUE(span.has_value()) << "no recording with a broadcast time";
     const std::int64_t first = FileTime(span->first);
     const std::int64_t last = FileTime(span->second);
-    EXPECT_LE(first, start) << Text(first);
+    EXPECT_LE(first, margin) << Text(first);
     EXPECT_GE(last, seen) << Text(last);
     std::printf(
-        "Follow mode on the machine's clock, added %.0f s before the start: %s holds %s-%s "
-        "(TOT) of the programme %s-%s: from %+.0f s; %.1f s real\n",
-        Seconds(start - added), name.c_str(), Text(first).c_str(), Text(last).c_str(),
-        Text(start).c_str(), Text(end).c_str(), Seconds(first - start),
+        "Follow mode on the machine's clock, StartSec %lld, added %.0f s before the prepared "
+        "start: %s holds %s-%s (TOT), the programme %s-%s with its margin from %s: from %+.0f s; "
+        "%.1f s real\n",
+        static_cast<long long>(startSec), Seconds(margin - 5 * kSecond - added), name.c_str(),
+        Text(first).c_str(), Text(last).c_str(), Text(start).c_str(), Text(end).c_str(),
+        Text(margin).c_str(), Seconds(first - margin),
         std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count());
 }
 
