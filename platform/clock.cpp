@@ -202,7 +202,7 @@ int Clock::BeginStartUpHold() {
 }
 
 void Clock::AttachStartUpHold(int slot, int pid) {
-    if (sim_ && slot >= 0) shared_->AttachHold(slot, pid);
+    if (sim_ && slot >= 0) shared_->AttachHold(slot, pid, RealUnixNs());
 }
 
 void Clock::EndHold(int slot) {
@@ -230,13 +230,13 @@ int Clock::BeginWorkHold() {
 }
 
 void Clock::ReportReady() {
-    if (sim_) shared_->EndHoldsOf(::getpid(), RealUnixNs());
+    if (sim_) shared_->ReportReady(RealUnixNs());
 }
 
 void Clock::HoldUntilExit() {
     if (!sim_) return;
     const auto slot = shared_->BeginHold(RealUnixNs(), kStartUpHoldLimitNs);
-    if (slot) shared_->AttachHold(*slot, ::getpid());
+    if (slot) shared_->AttachHold(*slot, ::getpid(), RealUnixNs());
 }
 
 std::int64_t Clock::HoldsEndedByBound() const {

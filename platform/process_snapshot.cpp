@@ -150,11 +150,20 @@ class ProcessFiles {
     // Alive (not a zombie) and the caller's own (its user's, started in its namespace), or the
     // caller itself.
     bool Seen(const std::string& ownNamespace, bool self) {
-        if (!Stat() || Stat()->state == 'Z' || Stat()->state == 'X') return false;
-        return self || IsOwnProcess(dir_, ownNamespace);
+        return Alive() && (self || IsOwnProcess(dir_, ownNamespace));
+    }
+
+    // Alive and started in the caller's namespace, whoever's it is. A process whose environment
+    // cannot be read (another user's) counts as started without a namespace, as the programs
+    // that run outside a test world are.
+    bool Running(const std::string& ownNamespace, bool self) {
+        return Alive() &&
+               (self || NamespaceOfProcess(dir_).value_or(std::string()) == ownNamespace);
     }
 
   private:
+    bool Alive() { return Stat() && Stat()->state != 'Z' && Stat()->state != 'X'; }
+
     std::string dir_;
     std::optional<StatFields> stat_;
     bool statRead_ = false;
@@ -217,7 +226,7 @@ bool IsProcessRunning(const std::vector<std::wstring>& imageNames) {
         const bool listed = std::any_of(
             imageNames.begin(), imageNames.end(),
             [&](const std::wstring& listedName) { return ImageNamesEqual(name, listedName); });
-        return listed && process.Seen(ownNamespace, pid == self);
+        return listed && process.Running(ownNamespace, pid == self);
     });
 }
 

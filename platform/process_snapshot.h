@@ -31,8 +31,11 @@ std::vector<ProcessEntry> TakeProcessSnapshot();
 // Looking at one process reads only its own files, where a snapshot reads every process's.
 std::optional<ProcessEntry> FindProcess(DWORD processId);
 
-// Whether a process of that snapshot has one of the image names (compared as ImageNamesEqual).
-// Cheaper than looking through a snapshot: a process whose name matches none is read no further.
+// Whether a live process of the caller's namespace has one of the image names (compared as
+// ImageNamesEqual), whichever user runs it: unlike a snapshot, which holds only what is the
+// caller's to count, close or end, this asks whether such a program runs on the machine at all
+// (a process whose environment cannot be read counts as started without a namespace). Cheaper
+// than looking through a snapshot: a process whose name matches none is read no further.
 bool IsProcessRunning(const std::vector<std::wstring>& imageNames);
 
 // The value of a variable in the environment a process was started with; nullopt when the

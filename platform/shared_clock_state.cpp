@@ -27,6 +27,12 @@ struct SharedClockState::Data {
         std::int64_t creator;
         std::uint64_t creatorStart;
     } slots[kHoldSlots];
+    // The programs that reported ready last (a ring, readyCount reports in all).
+    struct Ready {
+        std::int64_t pid;
+        std::uint64_t pidStart;
+    } ready[kHoldSlots];
+    std::uint64_t readyCount;
 };
 
 namespace {
@@ -185,13 +191,27 @@ std::optional<int> SharedClockState::BeginHold(std::int64_t nowNs, std::int64_t 
     return taken;
 }
 
-void SharedClockState::AttachHold(int slot, pid_t pid) {
+void SharedClockState::AttachHold(int slot, pid_t pid, std::int64_t nowNs) {
     if (data_ == nullptr || slot < 0 || slot >= kHoldSlots) return;
     const std::uint64_t pidStart = ProcessStartTime(static_cast<DWORD>(pid));
-    Write(0, [&] {
+    Write(nowNs, [&] {
         Store(data_->slots[slot].pidStart, pidStart);
         Store(data_->slots[slot].pid, static_cast<std::int64_t>(pid));
+        // A program's own hold (while it ends) is never one its earlier ready report ends.
+        if (Load(data_->slots[slot].creator) != pid && pidStart != 0 &&
+            ReportedReady(pid, pidStart)) {
+            ReleaseSlot(slot, nowNs);
+        }
     });
+}
+
+bool SharedClockState::ReportedReady(pid_t pid, std::uint64_t pidStart) const {
+    const std::uint64_t count = std::min<std::uint64_t>(Load(data_->readyCount), kHoldSlots);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const Data::Ready& ready = data_->ready[i];
+        if (Load(ready.pid) == pid && Load(ready.pidStart) == pidStart) return true;
+    }
+    return false;
 }
 
 void SharedClockState::EndHold(int slot, std::int64_t nowNs) {
@@ -199,12 +219,18 @@ void SharedClockState::EndHold(int slot, std::int64_t nowNs) {
     Write(nowNs, [&] { ReleaseSlot(slot, nowNs); });
 }
 
-void SharedClockState::EndHoldsOf(pid_t pid, std::int64_t nowNs) {
-    if (pid <= 0) return;
+void SharedClockState::ReportReady(std::int64_t nowNs) {
+    const auto pid = static_cast<std::int64_t>(::getpid());
+    const std::uint64_t pidStart = OwnStartTime();
     Write(nowNs, [&] {
         for (int i = 0; i < kHoldSlots; ++i) {
             if (Load(data_->slots[i].pid) == pid) ReleaseSlot(i, nowNs);
         }
+        const std::uint64_t count = Load(data_->readyCount);
+        Data::Ready& ready = data_->ready[count % kHoldSlots];
+        Store(ready.pid, pid);
+        Store(ready.pidStart, pidStart);
+        Store(data_->readyCount, count + 1);
     });
 }
 

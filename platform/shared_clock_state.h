@@ -54,11 +54,14 @@ class SharedClockState {
     // Starts a hold that ends by itself `limitNs` of real time after `nowNs`; the slot, or nullopt
     // when no slot is free or the file could not be set up.
     std::optional<int> BeginHold(std::int64_t nowNs, std::int64_t limitNs);
-    // The program the hold waits for: from now on the hold also ends when that process does.
-    void AttachHold(int slot, pid_t pid);
+    // The program the hold waits for: from now on the hold also ends when that process does. A
+    // program that reported it is ready before its creator came to attach the hold (a quick
+    // program, a creator held up on a busy machine) ends the hold here.
+    void AttachHold(int slot, pid_t pid, std::int64_t nowNs);
     void EndHold(int slot, std::int64_t nowNs);
-    // Ends every hold that waits for `pid`.
-    void EndHoldsOf(pid_t pid, std::int64_t nowNs);
+    // The calling process is ready: ends every hold that waits for it, and is remembered for a
+    // hold that its creator attaches only later.
+    void ReportReady(std::int64_t nowNs);
     // Ends the holds whose program (or, before it was attached, whose creator) has ended.
     void EndHoldsOfEndedPrograms(std::int64_t nowNs);
 
@@ -77,6 +80,8 @@ class SharedClockState {
     template <typename Change>
     void Write(std::int64_t nowNs, Change change);
     void FoldEndedHold(std::int64_t nowNs);
+    // Under the writers' locks: whether that process reported ready.
+    bool ReportedReady(pid_t pid, std::uint64_t pidStart) const;
     void ReleaseSlot(int slot, std::int64_t nowNs);
 
     std::filesystem::path path_;

@@ -98,6 +98,10 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 SystemWorld::SystemWorld(fs::path root, SystemWorldOptions options)
     : root_(std::move(root)), options_(std::move(options)), collection_(root_, options_.binFolder) {
     if (!options_.offscreen) options_.offscreen = !HasDisplay();
+    if (options_.realClock) {
+        options_.clockRate = 1.0;
+        worldClock_ = std::make_unique<platform::Clock>(std::nullopt);
+    }
 }
 
 SystemWorld::~SystemWorld() {
@@ -202,7 +206,7 @@ void SystemWorld::SetSimulatedDiskBytes(std::uint64_t bytes) const {
 }
 
 std::vector<std::string> SystemWorld::ChildEnvironment() {
-    if (!clock_) {
+    if (!clock_ && !options_.realClock) {
         clockSetting_ = platform::FormatSimClockSetting(options_.clockStart, options_.clockRate);
         clock_ = platform::ParseSimClockSetting(clockSetting_);
         worldClock_ = std::make_unique<platform::Clock>(clock_);
@@ -211,7 +215,7 @@ std::vector<std::string> SystemWorld::ChildEnvironment() {
         "HOME=" + (root_ / "home").string(),
         "XDG_CONFIG_HOME=" + (root_ / "config").string(),
         "XDG_DOCUMENTS_DIR",
-        "ORVANDEL_SIM_CLOCK=" + clockSetting_,
+        options_.realClock ? "ORVANDEL_SIM_CLOCK" : "ORVANDEL_SIM_CLOCK=" + clockSetting_,
         "ORVANDEL_SIM_POWER=" + PowerLog().string(),
         "ORVANDEL_DEBUG_LOG=" + DebugLog().string(),
         "ORVANDEL_VIEWER_INI",

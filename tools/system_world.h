@@ -70,6 +70,10 @@ struct SystemWorldOptions {
     // The world's clock: its local time when the first program starts, and its rate.
     platform::SYSTEMTIME clockStart{2026, 12, 4, 5, 20, 0, 0, 0};
     double clockRate = 20.0;
+    // true: the programs run on the machine's own clock, without ORVANDEL_SIM_CLOCK (clockStart
+    // and clockRate are not used; a program's start costs the real time it takes). The machine's
+    // clock is only read: the plug-in's clock correction stays off.
+    bool realClock = false;
     // The viewer folder (tools/collection_world.h): broadcast description, channels.ini and
     // bscs.ini (empty: the samples), EIT schedule cycle and bitrate of both devices.
     ViewerFolderOptions viewer;

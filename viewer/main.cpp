@@ -6,9 +6,11 @@
 // malformed command line.
 #include <QApplication>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
         ui::MessageBoxWithoutWindowServices(L"FriioView " + text, L"FriioView");
         return 1;
     }
+    // A viewer slow to come up (StartDelay): nothing of it can be seen or asked meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(settings.startDelayMs));
     viewer::ViewerApp app(*line, std::move(settings), *device, std::move(*catalog), folder);
     viewer::TerminationSignals terminationSignals([] { QCoreApplication::exit(0); });
     if (!app.Start()) {

@@ -92,7 +92,8 @@ ViewerSettings LoadViewerSettings(const std::wstring& iniPath, SettingsProblems*
     s.chunkPackets = static_cast<std::size_t>(numbers.Integer(L"ChunkPackets", 256, 1, 65536));
     s.defaultArea = ReadText(iniPath, kSection, L"DefaultArea", L"東京");
     s.showWindow = numbers.Integer(L"ShowWindow", 1, 0, 1) != 0;
-    s.recordStartDelayMs = numbers.Integer(L"RecordStartDelay", 0, 0, 600000);
+    s.recordStartDelayMs = numbers.Integer(L"RecordStartDelay", 0, 0, kLongestStartDelayMs);
+    s.startDelayMs = numbers.Integer(L"StartDelay", 0, 0, kLongestStartDelayMs);
     return s;
 }
 

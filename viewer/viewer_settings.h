@@ -17,6 +17,8 @@
 //                         (0-600000). Until then the viewer does not record: a length
 //                         adjustment (0xFC2) that comes before is lost, as with a viewer that
 //                         starts its recordings asynchronously
+//   StartDelay=0          ms of real time the viewer takes before its window and plug-ins come
+//                         up, as a slow machine makes it (0-600000)
 //   [Device<n>]
 //   Kind=1                1 terrestrial, 2 BS/CS (default: device 1 BS/CS, others terrestrial)
 //   CardState=0           status card state 0-6
@@ -34,6 +36,7 @@ namespace viewer {
 
 inline constexpr double kMostErrorsPerMinute = 60000.0;
 inline constexpr double kHighestBitrate = 100000000.0;
+inline constexpr int kLongestStartDelayMs = 600000;
 
 enum class TunerKind { kTerrestrial = 1, kBsCs = 2 };
 
@@ -55,6 +58,7 @@ struct ViewerSettings {
     std::wstring defaultArea = L"東京";
     bool showWindow = true;
     int recordStartDelayMs = 0;
+    int startDelayMs = 0;  // real time
 };
 
 // The settings file of a viewer whose executable lies in `viewerFolder`.

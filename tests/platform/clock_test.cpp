@@ -237,6 +237,29 @@ TEST_F(ClockHoldTest, AStartingProgramHoldsTheClockUntilItIsReady) {
     EXPECT_EQ(there_->HoldsEndedByBound(), 0);
 }
 
+// A quick program may report it is ready before its creator, held up on a busy machine, has
+// attached the hold to it: the report still ends the hold, at the attach, not at its bound.
+TEST_F(ClockHoldTest, AProgramReadyBeforeItsHoldWasAttachedReleasesTheClockAtTheAttach) {
+    DWORD pid = 0;
+    {
+        StartUpHold hold(*here_);
+        ASSERT_TRUE(CreateProcessW(test_support::ServicesHelperPath(),
+                                   L" start-slowly 0 " + sandbox_.Wide("ready"), L"", &pid));
+        ASSERT_TRUE(AppearsInTime("ready"));
+        EXPECT_LT(ClockSecondsOver(*there_, 20), 1.0);
+        hold.Started(static_cast<int>(pid));
+    }
+    EXPECT_GT(ClockSecondsOver(*there_, 100), 50.0);
+    EXPECT_EQ(there_->HoldsEndedByBound(), 0);
+
+    // A program's own hold while it ends is not ended by its report of long ago.
+    here_->ReportReady();
+    here_->HoldUntilExit();
+    EXPECT_LT(ClockSecondsOver(*there_, 100), 1.0);
+    TerminateProcess(pid, 1);
+    EXPECT_EQ(WaitForProcess(pid, 60000), WAIT_OBJECT_0);
+}
+
 TEST_F(ClockHoldTest, AProgramThatEndsBeforeItIsReadyReleasesTheClock) {
     DWORD pid = 0;
     {

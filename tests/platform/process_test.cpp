@@ -169,7 +169,7 @@ TEST_F(ProcessTest, SnapshotsAndLookupsByNameSeeOnlyTheProcessesOfTheirOwnNamesp
     EXPECT_FALSE(InSnapshot(beside));
     // This process started without the namespace it has set since.
     EXPECT_TRUE(InSnapshot(GetCurrentProcessId()));
-    // Looking for names sees what the snapshot sees.
+    // Looking for names sees the namespace as the snapshot does.
     const std::vector<std::wstring> helperName = {L"nothing-of-that-name",
                                                   L"Platform_Services_Helper.exe"};
     EXPECT_TRUE(IsProcessRunning(helperName));

@@ -25,6 +25,10 @@ class ScriptedPort : public EpgAcquisitionPort {
     TunerCounts tuners{1, 1};
     bool foreignViewer = false;
     std::map<int, std::optional<std::int32_t>> kindOfDevice;
+    // Reads of a device's kind that fail before its kind can be read (a viewer slow to start).
+    std::map<int, int> kindReadsBeforeUp;
+    // Devices whose viewer ends at once (its kind is never read).
+    std::set<int> endingDevices;
     std::set<int> failingDevices;
     std::map<platform::DWORD, std::deque<std::optional<std::int32_t>>> statuses;
     // Whether a viewer's plug-in shows a window, read by read as the statuses are.
@@ -43,8 +47,13 @@ class ScriptedPort : public EpgAcquisitionPort {
         running_.insert(pid);
         return pid;
     }
+    bool ViewerEnded(platform::DWORD pid) override {
+        return endingDevices.contains(static_cast<int>(pid) - 100);
+    }
     bool ReadTunerKind(platform::DWORD pid, std::int32_t* kind) override {
-        const auto value = kindOfDevice[static_cast<int>(pid) - 100];
+        const int device = static_cast<int>(pid) - 100;
+        if (endingDevices.contains(device) || kindReadsBeforeUp[device]-- > 0) return false;
+        const auto value = kindOfDevice[device];
         if (value) *kind = *value;
         return value.has_value();
     }
@@ -241,6 +250,61 @@ TEST(EpgAcquisitionRunTest, AViewerThatCannotBeStartedOrAskedEndsTheRunWithARelo
     unknownKind.kindOfDevice = {{0, 0}};
     RunEpgAcquisition(unknownKind, 0);
     EXPECT_EQ(unknownKind.Actions(), (Log{"start 0", "0x434 100", "terminate 100", "0x474"}));
+}
+
+// A viewer takes seconds to come up on a loaded machine: its tuner kind is read after the start
+// pause and then every second until it has had 30 s; only a viewer that has not come up by then,
+// or has ended, is given up.
+TEST(EpgAcquisitionRunTest, AViewerSlowToComeUpIsAskedEverySecondUntilItHasHadThirtySeconds) {
+    const Log kindWait = [] {
+        Log wait{"pause 4000"};
+        wait.insert(wait.end(), 26, "pause 1000");
+        return wait;
+    }();
+    ScriptedPort slow;
+    slow.kindOfDevice = {{0, 1}, {1, 2}};
+    slow.kindReadsBeforeUp = {{0, 4}, {1, 26}};  // up after 8 s and after 30 s
+    slow.statuses[100] = Script{0, 3};
+    slow.statuses[101] = Script{0, 3};
+    RunEpgAcquisition(slow, 0);
+    Log expected{"remember positions", "pause 0", "start 0", "pause 4000"};
+    expected.insert(expected.end(), 4, "pause 1000");
+    expected.push_back("start 1");
+    expected.insert(expected.end(), kindWait.begin(), kindWait.end());
+    expected.insert(expected.end(), {"pause 10000", "status 100 0", "0x432 100", "status 101 0",
+                                     "0x432 101", "pause 10000", "status 100 3", "0x434 100",
+                                     "terminate 100", "status 101 3", "0x434 101", "terminate 101",
+                                     "0x474", "terminate 100", "terminate 101",
+                                     "restore positions"});
+    EXPECT_EQ(slow.log, expected);
+    EXPECT_TRUE(slow.debug.empty());
+
+    // One second more and the second viewer is given up.
+    ScriptedPort late;
+    late.kindOfDevice = {{0, 1}, {1, 2}};
+    late.kindReadsBeforeUp = {{1, 27}};
+    RunEpgAcquisition(late, 0);
+    expected = {"remember positions", "pause 0", "start 0", "pause 4000", "start 1"};
+    expected.insert(expected.end(), kindWait.begin(), kindWait.end());
+    expected.insert(expected.end(), {"close window 101", "terminate 101", "0x474", "terminate 100",
+                                     "restore positions"});
+    EXPECT_EQ(late.log, expected);
+
+    // A viewer that has ended is not waited for.
+    ScriptedPort ended;
+    ended.endingDevices = {0};
+    RunEpgAcquisition(ended, 0);
+    EXPECT_EQ(ended.log, (Log{"remember positions", "pause 0", "start 0", "pause 4000",
+                              "close window 100", "terminate 100", "0x474", "restore positions"}));
+
+    // A stop while a viewer is awaited ends the run at once; the viewer is ended.
+    ScriptedPort stopped;
+    stopped.kindReadsBeforeUp = {{0, 30}};
+    stopped.stopAtPause = 5;  // the delay, the start pause, three polls
+    RunEpgAcquisition(stopped, 0);
+    EXPECT_EQ(stopped.log, (Log{"remember positions", "pause 0", "start 0", "pause 4000",
+                                "pause 1000", "pause 1000", "pause 1000", "end 100",
+                                "restore positions"}));
 }
 
 TEST(EpgAcquisitionRunTest, AViewerAlreadyRunningForARecordingCancelsTheRun) {

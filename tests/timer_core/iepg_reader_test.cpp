@@ -81,8 +81,10 @@ TEST(IepgReaderTest, EveryFieldIsReadAndOnlyTheEndHourDecidesTheWrap) {
         std::wstring start, end;
         std::int32_t minutes;
     };
+    // 24:00 ends a programme at midnight, whatever the day's start.
     for (const Case& c : {Case{L"23:30", L"00:45", 75}, Case{L"10:50", L"10:10", -40},
-                          Case{L" 9:05", L"+10:55", 110}}) {
+                          Case{L" 9:05", L"+10:55", 110}, Case{L"23:00", L"24:00", 60},
+                          Case{L"0:30", L"24:00", 1410}}) {
         const auto lines =
             With(With(Lines(), L"start: ", L"start: " + c.start), L"end: ", L"end: " + c.end);
         ASSERT_EQ(ParseIepgVer2(&record, lines), 1) << c.start;
@@ -101,7 +103,8 @@ TEST(IepgReaderTest, NumbersNoProgrammeHasAreRefusedNotWrapped) {
           Case{L"year: ", L"year: 10000"}, Case{L"month: ", L"month: 13"},
           Case{L"month: ", L"month: 0"}, Case{L"date: ", L"date: 32"},
           Case{L"date: ", L"date: 31", L"month: 11"}, Case{L"start: ", L"start: 25:61"},
-          Case{L"start: ", L"start: 21:60"}, Case{L"end: ", L"end: 24:00"},
+          Case{L"start: ", L"start: 21:60"}, Case{L"end: ", L"end: 24:01"},
+          Case{L"end: ", L"end: 25:00"},
           Case{L"end: ", L"end: 21:-5"}, Case{L"program-id: ", L"program-id: 65536"},
           Case{L"program-id: ", L"program-id: -1"}}) {
         IepgRecord record;

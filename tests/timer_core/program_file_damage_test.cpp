@@ -103,6 +103,36 @@ TEST_F(ProgramFileDamageTest, AFileThatCannotBeReadIsNeverSavedOverUntilItReadsA
     EXPECT_EQ(sandbox_.Lines("Program.txt").size(), 1u);
 }
 
+// A load that fails for another reason than the file's size (a read error of the disk, a link
+// that cannot be followed) leaves a store that does not hold what the file held: its save must
+// not write the file, also once the file reads again (the disk recovered, the link was mended)
+// and the save itself could write it.
+TEST_F(ProgramFileDamageTest, AFileWhoseReadFailedIsNotSavedOverOnceItReadsAgain) {
+    const std::string two = Lines(2);
+    const std::function<int(const char*)> unreadable[] = {
+        // The process's own memory at address 0: the first read fails with EIO.
+        [](const char* path) { return ::symlink("/proc/self/mem", path); },
+        // A link to itself: ELOOP.
+        [](const char* path) { return ::symlink(path, path); },
+    };
+    for (const auto& make : unreadable) {
+        ReplaceProgram(make);
+        ReserveList store;
+        EXPECT_EQ(store.LoadProgramFile(ProgramPath()), 0);
+        std::filesystem::remove(sandbox_.Native("Program.txt"));
+        WriteProgram(two);
+        const ReserveEntry added = Entry(L"自動予約", At(2090, 6, 1, 20, 0), 77);
+        ASSERT_EQ(store.Add(&added, 0), 1);
+        EXPECT_EQ(store.SaveProgramFile(ProgramPath()), 0);
+        EXPECT_TRUE(ReadProgram() == two);
+        // A load that reads it lifts the guard.
+        ASSERT_EQ(store.LoadProgramFile(ProgramPath()), 1);
+        ASSERT_EQ(store.Add(&added, 0), 1);
+        EXPECT_EQ(store.SaveProgramFile(ProgramPath()), 1);
+        EXPECT_EQ(sandbox_.Lines("Program.txt").size(), 3u);
+    }
+}
+
 TEST_F(ProgramFileDamageTest, APipeOrADeviceAtThePathIsNeitherWaitedForNorReplaced) {
     WriteProgram(Lines(2));
     ReserveList store;

@@ -178,6 +178,24 @@ TEST_F(RecordThreadTest, TwoSlotsChoosingAtOnceNeverTakeTheSameDevice) {
     EXPECT_LE(std::max(DeviceOf(slots[0]), DeviceOf(slots[1])), 1);
 }
 
+// On the real clock a viewer takes seconds to come up on a loaded machine (here: seconds of the
+// clock after it was started). The device probe asks it once a second until it has had 30 s,
+// not eleven, and does not wait for one that has ended.
+TEST_F(RecordThreadTest, TheDeviceProbeWaitsForAViewerSlowToComeUpButNotForOneThatEnded) {
+    std::ofstream(viewer_.Folder() / "kinds") << "1 2\n";
+    std::ofstream(viewer_.Folder() / "late_window") << "15000\n";
+    std::uint64_t before = Now();
+    EXPECT_EQ(manager_.ProbeDeviceType(1), 1);
+    EXPECT_GE(SecondsBetween(before, Now()), 15.0);
+    ASSERT_EQ(Runs().size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return !IsViewer(Runs()[0].pid); }));
+
+    std::ofstream(viewer_.Folder() / "late_window") << "3000 end\n";
+    before = Now();
+    EXPECT_EQ(manager_.ProbeDeviceType(1), 0);
+    EXPECT_LT(SecondsBetween(before, Now()), 3.0 + timer_core_test::kEarlyMs / 1000.0);
+}
+
 TEST_F(RecordThreadTest, ThirtyOneUnreadableProgrammePollsTurnFollowModeOffOnce) {
     const platform::SYSTEMTIME start = Today(20, 0);
     const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);

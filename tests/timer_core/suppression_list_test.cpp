@@ -10,6 +10,8 @@
 #include "platform/private_profile.h"
 #include "platform/process.h"
 #include "platform/process_snapshot.h"
+#include "tests/support/helper_process.h"
+#include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/services_helper.h"
 #include "tests/timer_core/scheduler_fixture.h"
@@ -77,6 +79,29 @@ TEST_F(SuppressionListTest, ARunningListedProgramInAnyCaseKeepsThePcAwake) {
               platform::WAIT_OBJECT_0);
     EXPECT_EQ(list.IsBlockingProcessRunning(), 0);
     EXPECT_EQ(manager_.SetNextWakeUp(), 1);
+}
+
+// Whoever runs a listed program, the PC stays awake; the timer's own view of the processes (the
+// viewers it may close and end) still holds only the user's.
+TEST_F(SuppressionListTest, AListedProgramThatAnotherUserRunsKeepsThePcAwakeToo) {
+    if (!test_support::CanStartAsOtherUser())
+        GTEST_SKIP() << "only root can start a program as another user";
+    const test_support::SharedProgramCopy program("/bin/sleep", "nightly-encoder");
+    timer_core::SuppressionList list(manager_.IniPath());
+    list.names() = {L"NIGHTLY-ENCODER.EXE"};
+    list.SaveList();
+    EXPECT_EQ(list.IsBlockingProcessRunning(), 0);
+
+    test_support::HelperProcess other(program.Path().string(), {"100"}, {},
+                                      test_support::kOtherUser);
+    ASSERT_TRUE(test_support::WaitUntilRunning(other.Pid(), program.Path()));
+    EXPECT_EQ(list.IsBlockingProcessRunning(), 1);
+    for (const auto& process : platform::TakeProcessSnapshot())
+        EXPECT_NE(process.processId, static_cast<platform::DWORD>(other.Pid()));
+
+    other.Kill();
+    other.Wait();
+    EXPECT_EQ(list.IsBlockingProcessRunning(), 0);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // End-to-end world of the timer: a TimerManager in a process of its own (helpers/timer_host.cpp,
 // the main window stand-in, which handles 0x46F-0x474 as the main window does and reports them),
 // the real FriioView with its two tuner devices (0 terrestrial, 1 BS/CS) and the real capture
-// plug-in beside it, on a synthetic broadcast, all on one simulated clock, in a private folder,
-// home, Documents folder and registry: the world of tools/system_world.h with the host in place of
-// the timer program.
+// plug-in beside it, on a synthetic broadcast, all on one simulated clock (or, with realClock, on
+// the machine's own clock), in a private folder, home, Documents folder and registry: the world of
+// tools/system_world.h with the host in place of the timer program.
 //
 // How to use it (see end_to_end_epg_acquisition_test.cpp):
 //   TimerWorldOptions options;

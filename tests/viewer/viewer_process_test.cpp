@@ -463,6 +463,20 @@ TEST_F(ViewerProcessTest, PacketsArriveAtTheSetBitrate) {
     EXPECT_EQ(ExitStatus(), 0);
 }
 
+// A viewer slow to come up (StartDelay, real time) loads its plug-ins and opens its window only
+// after that time, and then runs as any other.
+TEST_F(ViewerProcessTest, AStartDelayHoldsBackItsPlugInsAndWindowThatLong) {
+    std::ofstream(folder / "FriioView.ini") << "[FriioView]\r\nStartDelay=2000\r\n";
+    const auto started = std::chrono::steady_clock::now();
+    Start({"-n", "-c", "22", "-o", "0"});
+    Next("GetIface2");
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 2000ms);
+    AwaitPlugin();
+    EXPECT_EQ(platform::SendMessageW(host, 0x101C, 0, 0), 1);
+    Post(platform::WM_CLOSE, 0, 0, host);
+    EXPECT_EQ(ExitStatus(), 0);
+}
+
 // Without XDG_RUNTIME_DIR the runtime folder is <temp>/orvandel-<uid>, which any user may make
 // first.
 class RuntimeFolderTakenTest : public ViewerProcessTest {

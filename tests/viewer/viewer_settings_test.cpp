@@ -63,6 +63,24 @@ TEST_F(ViewerSettingsTest, ValuesThatAreNoNumberOfTheirRangeAreReportedAndTheDef
               L"to 60000; 0 is used");
 }
 
+// A viewer slow to come up, as a loaded machine makes it: real milliseconds, at most ten minutes.
+TEST_F(ViewerSettingsTest, AStartDelayIsTakenInRealMillisecondsUpToTenMinutes) {
+    const auto delayOf = [&](const std::string& text) {
+        std::ofstream(sandbox.Native("FriioView.ini"), std::ios::binary) << text;
+        return LoadViewerSettings(sandbox.Wide("FriioView.ini"), &problems).startDelayMs;
+    };
+    EXPECT_EQ(delayOf("[FriioView]\r\nDevices=2\r\n"), 0);
+    EXPECT_EQ(delayOf("[FriioView]\r\nStartDelay=8000\r\n"), 8000);
+    EXPECT_EQ(delayOf("[FriioView]\r\nStartDelay=600000\r\n"), 600000);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(delayOf("[FriioView]\r\nStartDelay=600001\r\n"), 0);
+    EXPECT_EQ(delayOf("[FriioView]\r\nStartDelay=-1\r\n"), 0);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0],
+              L"FriioView.ini: [FriioView] StartDelay=600001 is not a whole number from 0 to "
+              L"600000; 0 is used");
+}
+
 // Plays null packets as fast as asked.
 class NullPackets : public broadcast_sim::PacketSource {
   public:

@@ -64,7 +64,14 @@ bool IsTimeOfDay(const HourMinute& time) {
     return time.hour >= 0 && time.hour <= 23 && time.minute >= 0 && time.minute <= 59;
 }
 
-// Only the hour decides whether the end lies on the next day (both are times of day).
+// A time of day, or 24:00: the end of the day, as the end of a programme until midnight is
+// written.
+bool IsEndTime(const HourMinute& time) {
+    return IsTimeOfDay(time) || (time.hour == 24 && time.minute == 0);
+}
+
+// Only the hour decides whether the end lies on the next day (24:00 is the end of the start's
+// day).
 std::int32_t DurationMinutes(const HourMinute& start, const HourMinute& end) {
     const int endHour = end.hour < start.hour ? end.hour + 24 : end.hour;
     return (endHour - start.hour) * 60 + (end.minute - start.minute);
@@ -145,7 +152,7 @@ int ParseIepgVer2(IepgRecord* record, const std::vector<std::wstring>& lines) {
     }
 
     const std::optional<HourMinute> end = TimeOf(lines, L"end: ");
-    if (!end || !IsTimeOfDay(*end)) return 0;
+    if (!end || !IsEndTime(*end)) return 0;
     record->durationMinutes = DurationMinutes(*start, *end);
 
     const std::optional<std::wstring_view> title = ValueOf(lines, L"program-title: ");

@@ -20,7 +20,8 @@ class SuppressionList {
     void SaveList() const;
 
     // Reloads the list, then 1 when a running process's image name equals a listed name without
-    // regard to case, else 0.
+    // regard to case, else 0. Any user's process counts: a listed program keeps the PC awake
+    // whoever runs it.
     int IsBlockingProcessRunning();
 
     std::vector<std::wstring>& names() { return names_; }

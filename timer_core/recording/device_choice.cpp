@@ -18,8 +18,10 @@ namespace timer_core {
 namespace {
 
 constexpr int kPluginAskCycles = 6;
-constexpr int kProbeCycles = 11;
 constexpr platform::DWORD kProbeCycleMs = 1000;
+// A started viewer is asked once a second until it has had its time to come up: a loaded machine
+// makes one take many seconds, and a kind not read is taken as terrestrial.
+constexpr int kProbeCycles = static_cast<int>(kViewerStartUpLimitMs / kProbeCycleMs);
 // Tuner kinds as the plug-in and the viewer's window report them.
 constexpr std::int32_t kReportedTerrestrial = 1;
 constexpr std::int32_t kReportedBsCs = 2;
@@ -95,6 +97,8 @@ int TimerManager::ProbeDeviceType(int deviceIndex, const platform::Event* stop) 
             kind = *answer;
             break;
         }
+        // One that ended while it started answers nothing any more.
+        if (IsFriioViewPid(pid) != 1) break;
     }
     if (pid != 0) {
         CloseFriioViewWindow(pid, stop);

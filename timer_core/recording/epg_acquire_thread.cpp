@@ -37,6 +37,7 @@ class ViewerEpgPort : public EpgAcquisitionPort {
         platform::DWORD pid = 0;
         return launcher_.StartForEpg(device, &pid) == 1 ? pid : 0;
     }
+    bool ViewerEnded(platform::DWORD pid) override { return IsFriioViewPid(pid) != 1; }
     bool ReadTunerKind(platform::DWORD pid, std::int32_t* kind) override {
         return shared::ReadPluginFriioId(pid, kind) == 1;
     }

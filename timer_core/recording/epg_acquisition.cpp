@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "timer_core/recording/friio_view_launcher.h"
+
 namespace timer_core {
 namespace {
 
@@ -127,11 +129,11 @@ class Run {
             return Outcome::kPostAndEnd;
         }
         starting_ = *pid;
-        const bool stopped = port_.Pause(kEpgViewerStartPauseMs);
-        starting_ = stopped ? *pid : 0;
-        if (stopped) return Outcome::kEnd;
+        const KindWait read = AwaitTunerKind(*pid, kind);
+        if (read == KindWait::kStopped) return Outcome::kEnd;
+        starting_ = 0;
         const std::wstring started = Viewer(*pid) + L" on device " + std::to_wstring(device);
-        if (!port_.ReadTunerKind(*pid, kind)) {
+        if (read == KindWait::kUnreadable) {
             Note(started + L": its tuner kind cannot be read; closing it");
             CloseUnused(*pid, false);
             return port_.Stopped() ? Outcome::kEnd : Outcome::kPostAndEnd;
@@ -142,6 +144,23 @@ class Run {
             return port_.Stopped() ? Outcome::kEnd : Outcome::kPostAndEnd;
         }
         return Outcome::kGoOn;
+    }
+
+    enum class KindWait { kRead, kUnreadable, kStopped };
+
+    // The viewer's plug-in publishes its tuner kind once the viewer has come up, which takes a
+    // loaded machine many seconds: it is read after the start pause and then every second until
+    // the viewer has had its time or has ended.
+    KindWait AwaitTunerKind(platform::DWORD pid, std::int32_t* kind) {
+        platform::DWORD waited = kEpgViewerStartPauseMs;
+        if (port_.Pause(waited)) return KindWait::kStopped;
+        while (!port_.ReadTunerKind(pid, kind)) {
+            if (waited >= kViewerStartUpLimitMs || port_.ViewerEnded(pid))
+                return KindWait::kUnreadable;
+            if (port_.Pause(kEpgKindPollMs)) return KindWait::kStopped;
+            waited += kEpgKindPollMs;
+        }
+        return KindWait::kRead;
     }
 
     // A viewer that took no part would otherwise keep its tuner after the run.

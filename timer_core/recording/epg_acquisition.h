@@ -13,8 +13,11 @@
 // where the run could otherwise misbehave:
 //   - A negative delay (the EPG time lay a few seconds in the past when it was armed) is waited
 //     as 0: the acquisition starts at once.
-//   - A viewer whose tuner kind cannot be read, or reads as anything but 1 (terrestrial) or 2
-//     (BS/CS), is of no use: it is closed and the run ends as after a failed start (0x474).
+//   - A viewer's tuner kind is first read kEpgViewerStartPauseMs after its start and, while it
+//     cannot be read, again every kEpgKindPollMs until the viewer has had kViewerStartUpLimitMs
+//     to come up or has ended: a viewer slow to start is waited for, not closed.
+//   - A viewer whose tuner kind cannot be read by then, or reads as anything but 1 (terrestrial)
+//     or 2 (BS/CS), is of no use: it is closed and the run ends as after a failed start (0x474).
 //   - Each kind counts its own non-zero Status reads, so a collection that is slow to begin on
 //     one tuner is not taken as cancelled because the other tuner's collection ran meanwhile.
 //   - A kind whose tuner count is 0 (also when the settings change during the run) is never
@@ -46,6 +49,8 @@ class EpgAcquisitionPort {
     virtual bool IsAnyViewerRunning() = 0;
     // Starts a viewer for EPG use on the device: its process id, or 0 when none was started.
     virtual platform::DWORD StartViewer(int device) = 0;
+    // Whether the viewer the run started has ended (it is no viewer process any more).
+    virtual bool ViewerEnded(platform::DWORD pid) = 0;
     // The plug-in's objects of that viewer: false when they cannot be read.
     virtual bool ReadTunerKind(platform::DWORD pid, std::int32_t* kind) = 0;
     virtual bool ReadStatus(platform::DWORD pid, std::int32_t* status) = 0;
@@ -74,6 +79,7 @@ class EpgAcquisitionPort {
 };
 
 inline constexpr platform::DWORD kEpgViewerStartPauseMs = 4000;
+inline constexpr platform::DWORD kEpgKindPollMs = 1000;
 inline constexpr platform::DWORD kEpgPollCycleMs = 10000;
 
 // One run: waits `delayMs` (a negative delay as 0), then starts, polls and closes the viewers.

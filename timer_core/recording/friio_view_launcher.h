@@ -13,6 +13,11 @@
 
 namespace timer_core {
 
+// How long a viewer just started may take to come up (its window and its plug-in's objects
+// published) before the timer gives it up. A quiet machine starts one in well under a second; a
+// loaded machine or a slow tuner driver makes it take many seconds.
+inline constexpr platform::DWORD kViewerStartUpLimitMs = 30000;
+
 class FriioViewLauncher {
   public:
     FriioViewLauncher() = default;

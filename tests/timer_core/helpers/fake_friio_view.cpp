@@ -12,7 +12,10 @@
 //               would (FriioID) unless "no_plugin" is beside it, writes every message it gets to
 //               "runs/<pid>.messages" ("<FILETIME> 0x<hex>" per line) and ends on WM_CLOSE, or by
 //               itself after 300 s of clock time; with "slow_start" beside it, it first takes
-//               that many milliseconds of real time to come up
+//               that many milliseconds of real time to come up; with "late_window" beside it
+//               ("<ms>" or "<ms> end"), it is ready at once but publishes its kind and opens its
+//               window only after that many milliseconds of clock time, as a viewer slow to come
+//               up on the real clock does (with "end" it ends then instead)
 // Files appear whole (written beside and renamed), so a test that sees one can read it.
 #include <chrono>
 #include <cstdlib>
@@ -135,6 +138,14 @@ int Viewer(int argc, char** argv) {
     WriteWhole(Folder() / "runs" / (std::to_string(platform::GetCurrentProcessId()) + ".txt"),
                text);
     const int kind = KindOfDevice(DeviceOf(argc, argv));
+    int lateMs = 0;
+    std::string lateEnd;
+    std::ifstream(Folder() / "late_window") >> lateMs >> lateEnd;
+    if (lateMs > 0) {
+        platform::ReportProgramReady();
+        platform::Sleep(static_cast<platform::DWORD>(lateMs));
+        if (lateEnd == "end") return 1;
+    }
     shared::SharedMemoryBlock plugin;
     if (!fs::exists(Folder() / "no_plugin"))
         plugin.WriteTunerId(kind, platform::GetCurrentProcessId());
