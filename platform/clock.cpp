@@ -217,16 +217,14 @@ int Clock::BeginMessageHold(DWORD receiver) {
     if (!setting || SimulationKey(*setting) != SimulationKey(*sim_)) return -1;
     const auto slot = shared_->BeginHold(RealUnixNs(), kMessageHoldLimitNs);
     if (!slot) return -1;
-    shared_->AttachHold(*slot, static_cast<pid_t>(receiver));
+    shared_->AttachHold(*slot, static_cast<pid_t>(receiver), RealUnixNs(), false);
     return *slot;
 }
 
 int Clock::BeginWorkHold() {
     if (!sim_) return -1;
-    const auto slot = shared_->BeginHold(RealUnixNs(), kWorkHoldLimitNs);
-    if (!slot) return -1;
-    shared_->AttachHold(*slot, ::getpid());
-    return *slot;
+    // Its creator, this process, ending ends it too.
+    return shared_->BeginHold(RealUnixNs(), kWorkHoldLimitNs).value_or(-1);
 }
 
 void Clock::ReportReady() {

@@ -26,6 +26,7 @@ struct SharedClockState::Data {
         std::uint64_t pidStart;
         std::int64_t creator;
         std::uint64_t creatorStart;
+        std::int64_t untilReady;  // 1: the program's ready report ends the hold
     } slots[kHoldSlots];
     // The programs that reported ready last (a ring, readyCount reports in all).
     struct Ready {
@@ -177,6 +178,7 @@ std::optional<int> SharedClockState::BeginHold(std::int64_t nowNs, std::int64_t 
             Store(slot.pidStart, std::uint64_t{0});
             Store(slot.creator, static_cast<std::int64_t>(::getpid()));
             Store(slot.creatorStart, OwnStartTime());
+            Store(slot.untilReady, std::int64_t{0});
             Store(slot.bound, bound);
             if (Load(data_->holdStart) == 0) {
                 Store(data_->holdStart, nowNs);
@@ -191,14 +193,15 @@ std::optional<int> SharedClockState::BeginHold(std::int64_t nowNs, std::int64_t 
     return taken;
 }
 
-void SharedClockState::AttachHold(int slot, pid_t pid, std::int64_t nowNs) {
+void SharedClockState::AttachHold(int slot, pid_t pid, std::int64_t nowNs, bool untilReady) {
     if (data_ == nullptr || slot < 0 || slot >= kHoldSlots) return;
     const std::uint64_t pidStart = ProcessStartTime(static_cast<DWORD>(pid));
     Write(nowNs, [&] {
         Store(data_->slots[slot].pidStart, pidStart);
         Store(data_->slots[slot].pid, static_cast<std::int64_t>(pid));
+        Store(data_->slots[slot].untilReady, std::int64_t{untilReady ? 1 : 0});
         // A program's own hold (while it ends) is never one its earlier ready report ends.
-        if (Load(data_->slots[slot].creator) != pid && pidStart != 0 &&
+        if (untilReady && Load(data_->slots[slot].creator) != pid && pidStart != 0 &&
             ReportedReady(pid, pidStart)) {
             ReleaseSlot(slot, nowNs);
         }
@@ -224,7 +227,8 @@ void SharedClockState::ReportReady(std::int64_t nowNs) {
     const std::uint64_t pidStart = OwnStartTime();
     Write(nowNs, [&] {
         for (int i = 0; i < kHoldSlots; ++i) {
-            if (Load(data_->slots[i].pid) == pid) ReleaseSlot(i, nowNs);
+            const auto& slot = data_->slots[i];
+            if (Load(slot.pid) == pid && Load(slot.untilReady) != 0) ReleaseSlot(i, nowNs);
         }
         const std::uint64_t count = Load(data_->readyCount);
         Data::Ready& ready = data_->ready[count % kHoldSlots];

@@ -54,10 +54,11 @@ class SharedClockState {
     // Starts a hold that ends by itself `limitNs` of real time after `nowNs`; the slot, or nullopt
     // when no slot is free or the file could not be set up.
     std::optional<int> BeginHold(std::int64_t nowNs, std::int64_t limitNs);
-    // The program the hold waits for: from now on the hold also ends when that process does. A
-    // program that reported it is ready before its creator came to attach the hold (a quick
-    // program, a creator held up on a busy machine) ends the hold here.
-    void AttachHold(int slot, pid_t pid, std::int64_t nowNs);
+    // The program the hold waits for: from now on the hold also ends when that process does, and
+    // with `untilReady` when it reports it is ready. A program that reported it is ready before
+    // its creator came to attach the hold (a quick program, a creator held up on a busy machine)
+    // ends such a hold here.
+    void AttachHold(int slot, pid_t pid, std::int64_t nowNs, bool untilReady = true);
     void EndHold(int slot, std::int64_t nowNs);
     // The calling process is ready: ends every hold that waits for it, and is remembered for a
     // hold that its creator attaches only later.
