@@ -150,8 +150,10 @@ void TimerManager::StopAllRecordThreads() {
         const std::lock_guard lock(state_->dataLock);
         for (int group : {kTerrestrialGroup, kSatelliteGroup}) {
             SlotList& slots = GroupSlots(group);
-            while (!slots.empty())
+            while (!slots.empty()) {
+                slots.front()->leaveViewerRunning = true;
                 released.push_back(ReleaseSlot(group, 0));
+            }
         }
     }
     StopReleased(released);
@@ -250,7 +252,11 @@ void TimerManager::ReapEndedSlots(std::vector<std::shared_ptr<RecThreadSlot>>& r
         SlotList& slots = GroupSlots(group);
         for (std::size_t i = slots.size(); i-- > 0;) {
             const RecThreadSlot& slot = *slots[i];
-            if (!slot.thread || slot.thread->HasEnded()) released.push_back(ReleaseSlot(group, i));
+            // A thread that let go of its reservations holds its tuner no longer: the
+            // reservation it gave back may need that tuner at once (the tick that a start move
+            // asks for), before the thread has quite ended.
+            if (!slot.thread || slot.thread->HasEnded() || !slot.currentReserve)
+                released.push_back(ReleaseSlot(group, i));
         }
     }
 }
