@@ -654,7 +654,6 @@ TEST_F(EndToEndRecordingScenarioTest, AHigherPriorityProgrammeCutsTheRunningReco
     Print("5b", *recorded, urgent.start, Plus(urgent.start, urgent.seconds));
 }
 
-
 // Stops (SIGSTOP) or kills (SIGKILL) the world's following viewer once the clock has passed the
 // time: the viewer and the clock time of the signal, or 0 when something failed.
 std::pair<platform::DWORD, platform::SYSTEMTIME> SignalTheViewerAt(TimerWorld& world,
@@ -893,8 +892,8 @@ TEST_F(EndToEndRecordingScenarioTest, AProgrammeWithSecondsReservedFromTheGuideI
     timer_core::SearchResultMap hits;
     ASSERT_EQ(timer_core::SearchEpgByCondition(&context, &condition, &hits), 1);
     ASSERT_EQ(hits.size(), 1u);
-    ReserveEntry entry = timer_core::ReservationFromHit(hits.begin()->second,
-                                                        static_cast<std::int32_t>(kMinato));
+    ReserveEntry entry =
+        timer_core::ReservationFromHit(hits.begin()->second, static_cast<std::int32_t>(kMinato));
     EXPECT_EQ(entry.durationMinutes, 3u);
 
     TimerWorld world(Options(At(9, 58, 20), 20, Broadcast(programmes)));

@@ -9,8 +9,8 @@
 
 #include "broadcast_sim/sim_time.h"
 #include "broadcast_sim/time_builder.h"
-#include "tests/support/epg_test_store.h"
 #include "shared/ch_set_file.h"
+#include "tests/support/epg_test_store.h"
 #include "timer_core/epg/search_result_reservation.h"
 #include "timer_core/epg/search_tables.h"
 #include "timer_core/epg/search_text.h"

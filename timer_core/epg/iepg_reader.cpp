@@ -41,10 +41,10 @@ std::optional<HourMinute> TimeOf(const std::vector<std::wstring>& lines, std::ws
     if (colon == std::wstring_view::npos) return std::nullopt;
     const std::wstring_view rest = value->substr(colon + 1);
     const std::size_t secondColon = rest.find(L':');
-    return HourMinute{
-        shared::LeadingDecimal(value->substr(0, colon)), shared::LeadingDecimal(rest),
-        secondColon == std::wstring_view::npos ? 0
-                                               : shared::LeadingDecimal(rest.substr(secondColon + 1))};
+    return HourMinute{shared::LeadingDecimal(value->substr(0, colon)), shared::LeadingDecimal(rest),
+                      secondColon == std::wstring_view::npos
+                          ? 0
+                          : shared::LeadingDecimal(rest.substr(secondColon + 1))};
 }
 
 std::wstring_view LastCharacters(std::wstring_view text, std::size_t count) {

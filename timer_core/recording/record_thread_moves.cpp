@@ -150,8 +150,8 @@ bool RecordThread::OnAirStart(const SlotView& view, const CycleClock& clock,
     plannedSeconds_ = planned;
     // The viewer records from now: the minutes and the margin hold the time from now to the
     // planned end, and EndSec. A later length counts from the reservation's start, as ever.
-    const std::int64_t fromNow = std::max<std::int64_t>(
-        0, CeilSeconds(reservedStart + planned * kSpanSecond - clock.now));
+    const std::int64_t fromNow =
+        std::max<std::int64_t>(0, CeilSeconds(reservedStart + planned * kSpanSecond - clock.now));
     shared::RecordRequest request = BuildFinalMinuteRequest(view.reserve, view.settings, device_);
     request.minutes = static_cast<std::uint32_t>(fromNow / 60);
     request.marginSeconds = FollowMarginSeconds(fromNow % 60, view.settings.EndSeconds());

@@ -79,7 +79,8 @@ bool RecordThread::Recording(const SlotView& view, const CycleClock& clock) {
     if (clock.now > end + view.settings.EndSeconds() * kSpanSecond) {
         return FinishRecording(view, clock, coveredUntil);
     }
-    if (view.chained) plannedSeconds_ = LengthBeforeChained(view.reserve, view.next, own, view.settings);
+    if (view.chained)
+        plannedSeconds_ = LengthBeforeChained(view.reserve, view.next, own, view.settings);
     // Every second in the last minute, so that the last growth of the file is seen to the second.
     if (coveredUntil - clock.now <= kLastMinute || end - clock.now <= kLastMinute) {
         period_ = kLastMinutePeriodMs;
