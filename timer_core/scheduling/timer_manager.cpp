@@ -246,7 +246,8 @@ void TimerManager::StopReleased(std::vector<std::shared_ptr<RecThreadSlot>>& rel
     released.clear();
 }
 
-void TimerManager::ReapEndedSlots(std::vector<std::shared_ptr<RecThreadSlot>>& released) {
+void TimerManager::ReapEndedSlots(std::vector<std::shared_ptr<RecThreadSlot>>& released,
+                                  bool withLetGo) {
     for (int group : {kTerrestrialGroup, kSatelliteGroup}) {
         if (state_->settings.TunerCountOf(group) <= 0) continue;
         SlotList& slots = GroupSlots(group);
@@ -255,7 +256,8 @@ void TimerManager::ReapEndedSlots(std::vector<std::shared_ptr<RecThreadSlot>>& r
             // A thread that let go of its reservations holds its tuner no longer: the
             // reservation it gave back may need that tuner at once (the tick that a start move
             // asks for), before the thread has quite ended.
-            if (!slot.thread || slot.thread->HasEnded() || !slot.currentReserve)
+            const bool letGo = withLetGo && !slot.currentReserve;
+            if (!slot.thread || slot.thread->HasEnded() || letGo)
                 released.push_back(ReleaseSlot(group, i));
         }
     }

@@ -204,9 +204,10 @@ class TimerManager {
     void DropChained(RecThreadSlot& slot) const;
     // Waits for released slots to end, without holding the data lock.
     static void StopReleased(std::vector<std::shared_ptr<RecThreadSlot>>& released);
-    // Under the data lock: releases the slots whose thread has ended, or has let go of its
-    // reservations (after a start move) and only ends, in groups with tuners.
-    void ReapEndedSlots(std::vector<std::shared_ptr<RecThreadSlot>>& released);
+    // Under the data lock: releases the slots whose thread has ended, in groups with tuners;
+    // withLetGo (the tick, which plans what they gave back at once) also those whose thread has
+    // let go of its reservations (after a start move) and only ends.
+    void ReapEndedSlots(std::vector<std::shared_ptr<RecThreadSlot>>& released, bool withLetGo);
     // Waits up to 500 ms, without the data lock, for each record thread that has given its
     // reservation up (its assigned flag is 0) and is about to end, so that the reaping finds it
     // ended.
