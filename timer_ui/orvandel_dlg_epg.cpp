@@ -5,30 +5,13 @@
 #include "shared/epg_data_folder.h"
 #include "timer_core/epg/epg_search.h"
 #include "timer_core/epg/load_epg_data_files.h"
+#include "timer_core/epg/search_result_reservation.h"
 #include "timer_ui/auto_add_dlg.h"
 #include "timer_ui/main_window_texts.h"
 #include "timer_ui/orvandel_dlg.h"
 #include "timer_ui/wait_dlg.h"
 
 namespace timer_ui {
-namespace {
-
-timer_core::ReserveEntry AutoReserveEntry(const timer_core::SearchResultEntry& hit, int channel) {
-    timer_core::ReserveEntry entry;
-    entry.title = hit.title;
-    entry.start = hit.start;
-    entry.durationMinutes = static_cast<std::uint32_t>(hit.duration);
-    entry.channelName = hit.serviceName;
-    entry.channelValue = channel;
-    entry.serviceId = hit.serviceId;
-    entry.eventId = hit.eventId;
-    entry.priority = static_cast<std::uint8_t>(hit.priority);
-    entry.follow = static_cast<std::uint8_t>(hit.follow);
-    entry.id = 0;
-    return entry;
-}
-
-}  // namespace
 
 void COrvandelDlg::ReloadEpgData() {
     CWaitDlg wait;
@@ -69,7 +52,7 @@ void COrvandelDlg::ApplyAutoReservations() {
             messageBox_.Show(texts::kChannelListReadFailed);
             return;
         }
-        const timer_core::ReserveEntry entry = AutoReserveEntry(hit, channel->second);
+        const timer_core::ReserveEntry entry = timer_core::ReservationFromHit(hit, channel->second);
         timer_core::AddReserveUnlessKnown(*timerManager_, &entry);
     }
     SaveReservations();

@@ -17,11 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "broadcast/epg_store.h"
 #include "broadcast_sim/time_builder.h"
 #include "shared/shared_memory_layouts.h"
 #include "shared/shared_memory_readers.h"
+#include "tests/support/epg_test_store.h"
 #include "tests/timer_core/timer_core_test_environment.h"
 #include "tests/timer_core/timer_world.h"
+#include "timer_core/epg/epg_search.h"
+#include "timer_core/epg/search_result_reservation.h"
 #include "timer_core/recording/main_window_messages.h"
 #include "timer_core/scheduling/reserve_time.h"
 
@@ -130,7 +134,8 @@ ReserveEntry Reservation(const std::wstring& title, const Programme& programme, 
     ReserveEntry entry;
     entry.title = title;
     entry.start = programme.start;
-    entry.durationMinutes = static_cast<std::uint32_t>(programme.seconds / 60);
+    // As a reservation from the programme guide: a part minute counts whole.
+    entry.durationMinutes = static_cast<std::uint32_t>((programme.seconds + 59) / 60);
     entry.channelName = programme.channel == kMinato ? L"みなと総合" : L"さくらテレビ";
     entry.channelValue = static_cast<std::int32_t>(programme.channel);
     entry.serviceId = programme.channel == kMinato ? kMinatoService : kSakuraService;
@@ -659,6 +664,264 @@ TEST_F(EndToEndRecordingScenarioTest, AHigherPriorityProgrammeCutsTheRunningReco
     std::printf("5: 0x471 at %s, 0x470 at %s\n", Text(*chained).c_str(), Text(*ended).c_str());
     Print("5a", *cut, running.start, Plus(running.start, running.seconds));
     Print("5b", *recorded, urgent.start, Plus(urgent.start, urgent.seconds));
+}
+
+// Stops (SIGSTOP) or kills (SIGKILL) the world's following viewer once the clock has passed the
+// time: the viewer and the clock time of the signal, or 0 when something failed.
+std::pair<platform::DWORD, platform::SYSTEMTIME> SignalTheViewerAt(TimerWorld& world,
+                                                                   const platform::SYSTEMTIME& at,
+                                                                   int signal) {
+    const auto passed = [&] { return Clock(world.Now()) >= Clock(at); };
+    if (!WaitUntil(passed, 60000)) return {0, {}};
+    const platform::DWORD viewer = FollowingViewer(world);
+    if (viewer == 0 || ::kill(static_cast<pid_t>(viewer), signal) != 0) return {0, {}};
+    return {viewer, world.Now()};
+}
+
+// 12. Follow mode: the viewer is killed 75 s before the end. Within the last 120 s the slot is
+// not ended early, but at its end the recording, which stopped with the viewer, is not noted as
+// recorded.
+TEST_F(EndToEndRecordingScenarioTest, AViewerKilled75SecondsBeforeTheEndLeavesTheNoteOfACut) {
+    const Programme film{kMinato, 11, At(10, 0), 300, "みなと映画"};
+    const std::vector<Programme> programmes = OnMinato({film});
+    TimerWorld world(Options(At(9, 58, 20), 20, Broadcast(programmes)));
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.AddReservation(Reservation(L"みなと映画", film, 1)));
+    const platform::SYSTEMTIME end = Plus(film.start, film.seconds);
+    const auto [viewer, killed] = SignalTheViewerAt(world, Plus(end, -75), SIGKILL);
+    ASSERT_NE(viewer, 0u);
+
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_GE(Clock(*ended), Clock(Plus(end, kEndSec)));
+    const auto stored = Stored(world, L"みなと映画");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->resultText, L"録画中に終了された可能性があります ");
+    EXPECT_TRUE(DebugLogHas(world, "record thread: the recording stopped growing before its end"));
+    const auto recording = Find(world, "みなと映画");
+    ASSERT_TRUE(recording.has_value());
+    ExpectSpans(*recording, Early(film.start), Plus(killed, -kKillMeasure));
+    EXPECT_LE(Clock(recording->last), Clock(killed));
+    std::printf("12: killed at %s, 0x470 at %s\n", Text(killed).c_str(), Text(*ended).c_str());
+    Print("12", *recording, film.start, end);
+}
+
+// 13. Follow mode: the viewer stops answering (SIGSTOP) while it records, eight minutes before
+// the end. Five real seconds after the thread's first message waits for it, its plug-in window
+// counts as hung: the viewer is ended then and the slot with it, with the note of a cut.
+TEST_F(EndToEndRecordingScenarioTest, AViewerThatStopsAnsweringWhileItRecordsIsEndedThen) {
+    const Programme film{kMinato, 11, At(10, 0), 600, "みなと映画"};
+    const std::vector<Programme> programmes = OnMinato({film});
+    TimerWorld world(Options(At(9, 58, 20), 20, Broadcast(programmes)));
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.AddReservation(Reservation(L"みなと映画", film, 1)));
+    const auto [viewer, stopped] = SignalTheViewerAt(world, At(10, 2), SIGSTOP);
+    ASSERT_NE(viewer, 0u);
+
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 60000);
+    ASSERT_TRUE(ended.has_value());
+    // Five real seconds are 100 s of this clock, and a cycle of 10 s more.
+    EXPECT_LT(Clock(*ended), Clock(At(10, 6)));
+    EXPECT_TRUE(DebugLogHas(world, "the plug-in window of viewer " + std::to_string(viewer) +
+                                       " does not answer; the viewer is ended"));
+    const auto stored = Stored(world, L"みなと映画");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->resultText, L"録画中に終了された可能性があります ");
+    EXPECT_EQ(std::ranges::count(world.ViewerPids(), viewer), 0);
+    const auto recording = Find(world, "みなと映画");
+    ASSERT_TRUE(recording.has_value());
+    EXPECT_LE(Clock(recording->last), Clock(stopped));
+    std::printf("13: stopped at %s, 0x470 at %s\n", Text(stopped).c_str(), Text(*ended).c_str());
+    Print("13", *recording, film.start, Plus(film.start, film.seconds));
+}
+
+// 14. One terrestrial tuner: the first programme (follow mode) is extended on air by five
+// minutes into the second, chained behind it at the same priority (fixed mode, another channel).
+// The first keeps its length and hands the tuner over 20 s before its new end; the second,
+// recorded only from then on, is not noted as recorded.
+TEST_F(EndToEndRecordingScenarioTest, AChainedProgrammeSqueezedOutByAnExtensionIsNotRecorded) {
+    const Programme first{kMinato, 11, At(10, 0), 300, "みなと中継"};
+    const Programme second{kSakura, 21, At(10, 5), 300, "さくら劇場"};
+    std::vector<Programme> programmes = OnMinato({first});
+    programmes.insert(programmes.end(), {{kSakura, 20, At(9, 0), 3900, "さくら朝"},
+                                         second,
+                                         {kSakura, 22, At(10, 10), 3000, "さくら昼"}});
+    const std::vector<std::string> changes = {
+        "change\t2026-12-04 10:01:00\t21\t0x400\t11\tresize\t600",
+        "change\t2026-12-04 10:01:00\t21\t0x400\t12\tmove\t2026-12-04 10:10:00",
+        "change\t2026-12-04 10:01:00\t21\t0x400\t12\tresize\t3000"};
+    TimerWorld world(Options(At(9, 58, 20), 20, Broadcast(programmes, changes)));
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.AddReservation(Reservation(L"みなと中継", first, 1)));
+    ASSERT_TRUE(world.AddReservation(Reservation(L"さくら劇場", second, 0)));
+
+    const auto chained = world.WaitForMessage(timer_core::WM_RECORDING_CHAINED, 1, 60000);
+    ASSERT_TRUE(chained.has_value());
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    ASSERT_TRUE(ended.has_value());
+    const auto a = Find(world, "みなと中継");
+    const auto b = Find(world, "さくら劇場");
+    ASSERT_TRUE(a.has_value());
+    ASSERT_TRUE(b.has_value());
+    const platform::SYSTEMTIME newEnd = At(10, 10);
+    ExpectSpans(*a, Early(first.start), Plus(newEnd, -20 - kMeasure));
+    EXPECT_GT(Clock(b->first), Clock(second.start));
+    const auto storedA = Stored(world, L"みなと中継");
+    const auto storedB = Stored(world, L"さくら劇場");
+    ASSERT_TRUE(storedA.has_value());
+    ASSERT_TRUE(storedB.has_value());
+    EXPECT_EQ(storedA->resultText, L"録画終了 ");
+    EXPECT_EQ(storedA->durationMinutes, 10u);
+    EXPECT_EQ(storedB->resultText, L"録画中に終了された可能性があります ");
+    EXPECT_TRUE(DebugLogHas(world, "s after the programme's start, ID"));
+    std::printf("14: 0x471 at %s, 0x470 at %s\n", Text(*chained).c_str(), Text(*ended).c_str());
+    Print("14a", *a, first.start, newEnd);
+    Print("14b", *b, second.start, Plus(second.start, second.seconds));
+}
+
+// 15. Follow mode: 30 s after the reserved programme's start, while it records, the programme
+// before it runs over by two minutes and the reserved one is delayed to 10:02 (the sports
+// overrun). The thread follows its new end, as it follows an extension on air: the recording
+// holds it to 10:07 and EndSec.
+TEST_F(EndToEndRecordingScenarioTest, AProgrammeDelayedAfterItsRecordingStartedIsRecordedWhole) {
+    const Programme news{kMinato, 11, At(10, 0), 300, "みなとニュース"};
+    const std::vector<Programme> programmes = OnMinato({news});
+    const std::vector<std::string> changes = {
+        "change\t2026-12-04 10:00:30\t21\t0x400\t10\tresize\t3720",
+        "change\t2026-12-04 10:00:30\t21\t0x400\t11\tmove\t2026-12-04 10:02:00",
+        "change\t2026-12-04 10:00:30\t21\t0x400\t12\tmove\t2026-12-04 10:07:00",
+        "change\t2026-12-04 10:00:30\t21\t0x400\t12\tresize\t3180"};
+    TimerWorld world(Options(At(9, 58, 35), 30, Broadcast(programmes, changes)));
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.AddReservation(Reservation(L"みなとニュース", news, 1)));
+
+    const auto updated = world.WaitForMessage(timer_core::WM_RESERVATION_UPDATED, 1, 30000);
+    ASSERT_TRUE(updated.has_value());
+    EXPECT_LT(Clock(*updated), Clock(Plus(news.start, news.seconds)));
+    const platform::SYSTEMTIME start = At(10, 2);
+    const platform::SYSTEMTIME end = At(10, 7);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_GE(Clock(*ended), Clock(Plus(end, kEndSec)));
+    const auto recording =
+        ExpectRecordedToItsEnd(world, "みなとニュース", L"みなとニュース", news.start, end, 7);
+    ASSERT_TRUE(recording.has_value());
+    EXPECT_EQ(world.MessageCount(timer_core::WM_RESERVATION_UPDATED), 1);
+    std::printf("15: 0x472 at %s, 0x470 at %s\n", Text(*updated).c_str(), Text(*ended).c_str());
+    Print("15", *recording, start, end);
+}
+
+// 16. Follow mode: reserved at 10:06 (2 min 30 s), moved a minute earlier at 09:58:30. The thread
+// sees it in its final minute, keeps the programme and the viewer already tuned, and records it
+// from before its new start to its end.
+TEST_F(EndToEndRecordingScenarioTest, AProgrammeMovedAMinuteEarlierIsRecorded) {
+    const Programme before{kMinato, 11, At(10, 0), 360, "みなと朝市"};
+    const Programme short_{kMinato, 12, At(10, 6), 150, "みなと一分間"};
+    const std::vector<Programme> programmes = OnMinato({before, short_});
+    const std::vector<std::string> changes = {
+        "change\t2026-12-04 09:58:30\t21\t0x400\t11\tresize\t300",
+        "change\t2026-12-04 09:58:30\t21\t0x400\t12\tmove\t2026-12-04 10:05:00",
+        "change\t2026-12-04 09:58:30\t21\t0x400\t13\tmove\t2026-12-04 10:07:30",
+        "change\t2026-12-04 09:58:30\t21\t0x400\t13\tresize\t3150"};
+    TimerWorld world(Options(At(9, 58, 20), 20, Broadcast(programmes, changes)));
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.AddReservation(Reservation(L"みなと一分間", short_, 1)));
+
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 60000);
+    ASSERT_TRUE(ended.has_value());
+    const platform::SYSTEMTIME start = At(10, 5);
+    const platform::SYSTEMTIME end = At(10, 7, 30);
+    const auto recording = Find(world, "みなと一分間");
+    ASSERT_TRUE(recording.has_value());
+    EXPECT_EQ(recording->path.filename().string(), "2026120410050-みなと一分間.ts");
+    ExpectSpans(*recording, start, Plus(end, kEndSec));
+    const auto stored = Stored(world, L"みなと一分間");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->resultText, L"開始時間が変わりました(予約時 2026/12/04 10:06) 録画終了 ");
+    EXPECT_EQ(Clock(stored->start), Clock(start));
+    EXPECT_EQ(world.MessageCount(timer_core::WM_RESCHEDULE), 0);
+    EXPECT_EQ(world.MessageCount(timer_core::WM_RECORDING_ENDED), 1);
+    std::printf("16: 0x470 at %s\n", Text(*ended).c_str());
+    Print("16", *recording, start, end);
+}
+
+// 17. The timer starts 12 s (fixed time) or 18 s (follow mode) before a reserved programme, after
+// its final minute has begun: the thread chooses a device and starts the viewer on it at once,
+// and the programme is recorded whole.
+class EndToEndLateStartTest : public EndToEndRecordingScenarioTest,
+                              public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndToEndLateStartTest, ATimerStartedSecondsBeforeTheProgrammeRecordsIt) {
+    const int follow = GetParam();
+    const Programme news{kMinato, 11, At(10, 0), 60, "みなとニュース"};
+    const std::vector<Programme> programmes = OnMinato({news});
+    TimerWorldOptions options =
+        Options(Plus(news.start, follow == 1 ? -18 : -12), 5, Broadcast(programmes));
+    options.reservations = {Reservation(L"みなとニュース", news, follow)};
+    TimerWorld world(options);
+    ASSERT_TRUE(world.Start());
+
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 60000);
+    ASSERT_TRUE(ended.has_value());
+    const platform::SYSTEMTIME end = Plus(news.start, news.seconds);
+    const auto recording = Find(world, "みなとニュース");
+    ASSERT_TRUE(recording.has_value());
+    // Device 0 in the name, not 255 (no device).
+    EXPECT_EQ(recording->path.filename().string(), "2026120410000-みなとニュース.ts");
+    ExpectSpans(*recording, news.start, Plus(end, kEndSec));
+    const auto stored = Stored(world, L"みなとニュース");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->resultText, L"録画終了 ");
+    std::printf("17 (follow %d): 0x470 at %s\n", follow, Text(*ended).c_str());
+    Print("17", *recording, news.start, end);
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedAndFollow, EndToEndLateStartTest, ::testing::Values(0, 1));
+
+// 18. Fixed time: a programme of 2 min 50 s, reserved from the programme guide's search, is
+// recorded to its end: the reservation covers the part minute.
+TEST_F(EndToEndRecordingScenarioTest, AProgrammeWithSecondsReservedFromTheGuideIsRecordedWhole) {
+    const Programme flash{kMinato, 11, At(10, 0), 170, "みなと天気速報"};
+    const std::vector<Programme> programmes = OnMinato({flash});
+    broadcast::EpgStore store;
+    test_support::AddService(store, 0x7F10, kMinatoService, L"みなと総合");
+    test_support::StoreEvent event;
+    event.eventId = flash.eventId;
+    event.name = L"みなと天気速報";
+    event.start = flash.start;
+    event.minutes = flash.seconds / 60;
+    test_support::AddEvent(store, 0x7F10, kMinatoService, event).durationSeconds =
+        static_cast<std::uint8_t>(flash.seconds % 60);
+    timer_core::EpgSearchContext context;
+    context.store = &store;
+    timer_core::AutoSearchCondition condition;
+    condition.andWords = L"天気速報";
+    condition.genre = -1;
+    condition.weekdays = {1, 1, 1, 1, 1, 1, 1};
+    condition.serviceKeys = {static_cast<int>(broadcast::ServiceKey(0x7F10, kMinatoService))};
+    condition.priority = 3;
+    condition.follow = 0;
+    timer_core::SearchResultMap hits;
+    ASSERT_EQ(timer_core::SearchEpgByCondition(&context, &condition, &hits), 1);
+    ASSERT_EQ(hits.size(), 1u);
+    ReserveEntry entry =
+        timer_core::ReservationFromHit(hits.begin()->second, static_cast<std::int32_t>(kMinato));
+    EXPECT_EQ(entry.durationMinutes, 3u);
+
+    TimerWorld world(Options(At(9, 58, 20), 20, Broadcast(programmes)));
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.AddReservation(entry));
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    ASSERT_TRUE(ended.has_value());
+    const platform::SYSTEMTIME end = Plus(flash.start, flash.seconds);
+    const auto recording = Find(world, "みなと天気速報");
+    ASSERT_TRUE(recording.has_value());
+    ExpectSpans(*recording, Early(flash.start), Plus(end, kEndSec));
+    const auto stored = Stored(world, L"みなと天気速報");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->resultText, L"録画終了 ");
+    std::printf("18: 0x470 at %s\n", Text(*ended).c_str());
+    Print("18", *recording, flash.start, end);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include "broadcast_sim/sim_time.h"
 #include "broadcast_sim/time_builder.h"
+#include "shared/ch_set_file.h"
 #include "tests/support/epg_test_store.h"
+#include "timer_core/epg/search_result_reservation.h"
 #include "timer_core/epg/search_tables.h"
 #include "timer_core/epg/search_text.h"
 #include "timer_core/epg/search_time.h"
@@ -262,6 +264,41 @@ TEST_F(EpgSearchTest, HitCarriesTheEventAndTheConditionsSettings) {
     results.clear();
     SearchEpgByCondition(&context, &c, &results);
     EXPECT_EQ(results.begin()->second.serviceName, L"0x0400");
+}
+
+// A programme of 2 min 50 s becomes a reservation of 3 minutes, not 2: a fixed-time recording of
+// it ends with the reservation, which would cut its last 50 s. Whole minutes stay as they are.
+TEST_F(EpgSearchTest, AReservationFromAHitCoversTheWholeProgramme) {
+    struct Case {
+        int minutes;
+        int seconds;
+        std::uint32_t reserved;
+    };
+    shared::ChSetFile channels;
+    channels.Set(L"みなと総合", 21);
+    std::uint16_t id = 0x100;
+    for (const Case& c : {Case{2, 50, 3}, Case{2, 1, 3}, Case{2, 0, 2}, Case{89, 59, 90}}) {
+        StoreEvent e;
+        e.eventId = ++id;
+        e.name = L"みなとミニ番組";
+        e.start = JstTime(2026, 12, 4, 20, 0, 10);
+        e.minutes = c.minutes;
+        AddEvent(store, kTsid, kSid, e).durationSeconds = static_cast<std::uint8_t>(c.seconds);
+        SearchResultMap results;
+        AutoSearchCondition condition = AnyTime(L"ミニ番組");
+        ASSERT_EQ(SearchEpgByCondition(&context, &condition, &results), 1);
+        const SearchResultEntry& hit = results.rbegin()->second;
+        ASSERT_EQ(hit.eventId, id);
+        EXPECT_EQ(hit.duration, c.minutes);
+        EXPECT_EQ(hit.seconds, c.seconds);
+        ReserveEntry entry;
+        ASSERT_EQ(MakeReservationFromHit(channels, hit, &entry), 1);
+        EXPECT_EQ(entry.durationMinutes, c.reserved) << c.minutes << ":" << c.seconds;
+        EXPECT_EQ(entry.durationSeconds, 0u);
+        EXPECT_EQ(entry.channelValue, 21);
+        EXPECT_EQ(ReservationFromHit(hit, 22).durationMinutes, c.reserved);
+        store.Clear();
+    }
 }
 
 TEST_F(EpgSearchTest, TwoConditionsFindingOneEventGiveOneEntryOfTheFirst) {

@@ -92,6 +92,24 @@ TEST(IepgReaderTest, EveryFieldIsReadAndOnlyTheEndHourDecidesTheWrap) {
     }
 }
 
+// The reservation begins with the start's minute; an end with seconds reaches into the minute
+// after its own, which the reservation covers whole.
+TEST(IepgReaderTest, AnEndWithSecondsCoversItsPartMinute) {
+    struct Case {
+        std::wstring start, end;
+        std::int32_t minutes;
+    };
+    for (const Case& c : {Case{L"21:00", L"21:02:50", 3}, Case{L"21:00", L"21:02:00", 2},
+                          Case{L"21:00:30", L"21:54", 54}, Case{L"23:59", L"00:00:10", 2}}) {
+        IepgRecord record;
+        const auto lines =
+            With(With(Lines(), L"start: ", L"start: " + c.start), L"end: ", L"end: " + c.end);
+        ASSERT_EQ(ParseIepgVer2(&record, lines), 1) << c.start << L"-" << c.end;
+        EXPECT_EQ(record.durationMinutes, c.minutes) << c.start << L"-" << c.end;
+        EXPECT_EQ(record.start.wSecond, 0);
+    }
+}
+
 TEST(IepgReaderTest, NumbersNoProgrammeHasAreRefusedNotWrapped) {
     struct Case {
         const wchar_t* key;

@@ -151,16 +151,32 @@ class MessageLog : public platform::WindowTarget {
 
 // The plug-in of a viewer as the timer sees it: its objects and its window, published by the
 // test process under the viewer's process id. Asked to close its viewer (0x434), it closes it.
+// Told to stop answering, its window holds on to the next message it gets, as the window of a
+// viewer that hangs does, until it is told to answer again.
 class FakePlugin {
   public:
     explicit FakePlugin(platform::DWORD pid)
-        : pid_(pid), window_(L"Quorvantel", [pid](platform::UINT message) {
+        : pid_(pid), window_(L"Quorvantel", [this, pid](platform::UINT message) {
               if (message == shared::WM_VIEWER_CLOSE) {
                   platform::PostMessageW(shared::FindFriioViewMainWindow(pid), platform::WM_CLOSE,
                                          0, 0);
               }
+              HoldWhileNotAnswering();
           }) {
         Publish([&] { return objects_.WritePostHwnd(window_.hwnd(), pid_); });
+    }
+    ~FakePlugin() { Answer(); }
+    FakePlugin(const FakePlugin&) = delete;
+    FakePlugin& operator=(const FakePlugin&) = delete;
+
+    void StopAnswering() {
+        const std::lock_guard lock(hangMutex_);
+        hung_ = true;
+    }
+    void Answer() {
+        const std::lock_guard lock(hangMutex_);
+        hung_ = false;
+        hangChanged_.notify_all();
     }
     void PublishEvent(const shared::PluginEventInfo& info) {
         Publish([&] { return objects_.WriteEvent(info, pid_); });
@@ -177,7 +193,15 @@ class FakePlugin {
         ASSERT_TRUE(timer_core_test::WaitUntil([&] { return write() == 1; }));
     }
 
+    void HoldWhileNotAnswering() {
+        std::unique_lock lock(hangMutex_);
+        hangChanged_.wait(lock, [this] { return !hung_; });
+    }
+
     platform::DWORD pid_;
+    std::mutex hangMutex_;
+    std::condition_variable hangChanged_;
+    bool hung_ = false;
     MessageLog window_;
     shared::SharedMemoryBlock objects_;
 };
@@ -374,6 +398,12 @@ class RecordThreadFixture : public scheduler_test::SchedulerFixture {
     // grows by a packet.
     void GrowRecording(const std::shared_ptr<RecThreadSlot>& slot) const {
         std::ofstream(RecordingOf(slot), std::ios::binary | std::ios::app) << std::string(188, 'G');
+    }
+    // One cycle of a thread whose viewer still records: its file has grown since the last one.
+    bool RecordingCycleAt(RecordThread& thread, const std::shared_ptr<RecThreadSlot>& slot,
+                          const platform::SYSTEMTIME& start, double seconds) {
+        GrowRecording(slot);
+        return CycleAt(thread, start, seconds);
     }
 
     timer_core_test::PrivateHome home_;

@@ -68,6 +68,52 @@ TEST_F(FollowModeTest, AMovedProgrammeIsGivenBackWithItsNewStartAndTheChainedOne
     EXPECT_EQ(manager_.Reservations().FirstAfter(L"202612042003")->id, now.id);
 }
 
+// The broadcaster moves the programme a minute earlier, into the final minute the thread is in:
+// the thread keeps it and follows the new start with the viewer it has, and records it from its
+// prepared start. Given back, it would be planned again only from the minute after the present
+// one, which is already the new start's.
+TEST_F(FollowModeTest, AProgrammeMovedIntoTheFinalMinuteIsRecordedByTheThreadWithItsViewer) {
+    const platform::SYSTEMTIME start = Today(20, 6);
+    const platform::SYSTEMTIME movedStart = Today(20, 5);
+    const auto before = Add(L"みなと天気", Today(19, 30), 35, 1);
+    const auto news = Add(L"みなと夜のニュース", start, 30, 1);
+    const auto slot = Slot(news);
+    RecordThread thread(slot);
+    const auto plugin = FollowFinalMinute(thread, slot);
+    const platform::DWORD viewer = ViewerOf(slot);
+
+    ReserveEntry moved = Read(news);
+    moved.start = movedStart;
+    plugin->PublishEvent(EventInfo(Read(before), moved));
+    ASSERT_TRUE(CycleAt(thread, start, -79));
+    const ReserveEntry now = Read(news);
+    EXPECT_EQ(Clock(now.start), Clock(movedStart));
+    EXPECT_EQ(now.durationMinutes, 30u);
+    EXPECT_EQ(now.assigned, 1);
+    EXPECT_EQ(now.resultText, L"開始時間が変わりました(予約時 2026/12/04 20:06) ");
+    EXPECT_TRUE(Holds(slot));
+    EXPECT_EQ(ViewerOf(slot), viewer);
+    EXPECT_TRUE(IsViewer(viewer));
+    EXPECT_EQ(plugin->Messages().Count(shared::WM_PLUGIN_REC_STOP), 0);
+    ASSERT_TRUE(main_.WaitFor(WM_RESERVATION_UPDATED));
+    {
+        const std::lock_guard lock(manager_.DataLock());
+        EXPECT_EQ(manager_.Reservations().FirstAfter(L"202612042003")->id, now.id);
+    }
+
+    // The recording is asked for at the moved programme's prepared start, of the same viewer.
+    ASSERT_TRUE(CycleAt(thread, movedStart, -21.5));
+    EXPECT_EQ(plugin->Messages().Count(shared::WM_PLUGIN_REC_START), 0);
+    ASSERT_TRUE(CycleAt(thread, movedStart, -20.5));
+    ASSERT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_START));
+    EXPECT_EQ(thread.Phase(), 1);
+    ASSERT_TRUE(CycleAt(thread, movedStart, -13.5));
+    EXPECT_EQ(thread.Phase(), 2);
+    EXPECT_EQ(main_.Count(WM_RESCHEDULE), 0);
+    EXPECT_EQ(main_.Count(WM_RECORDING_ENDED), 0);
+    EXPECT_EQ(main_.Count(WM_RESERVATION_UPDATED), 1);
+}
+
 TEST_F(FollowModeTest, AProgrammeNotInSightIsPostponedBehindTheFollowingOne) {
     const platform::SYSTEMTIME start = Today(20, 0);
     const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process_snapshot.h"
+#include "shared/plugin_posts.h"
 #include "shared/shared_memory_readers.h"
 #include "shared/window_message_ids.h"
 #include "tests/timer_core/record_thread_fixture.h"
@@ -16,6 +17,7 @@ namespace {
 using timer_core::WM_RECORDING_CHAINED;
 using timer_core::WM_RECORDING_ENDED;
 using timer_core::WM_RESERVATION_UPDATED;
+using timer_core_test::WaitUntil;
 
 class RecordingPhaseTest : public RecordThreadFixture {
   protected:
@@ -78,23 +80,30 @@ TEST_F(RecordingPhaseTest, AViewerLostThreeMinutesBeforeTheEndEndsTheSlot) {
     EXPECT_EQ(main_.Entries().size(), 1u);
 }
 
-TEST_F(RecordingPhaseTest, AViewerLost90SecondsBeforeTheEndEndsNormallyWithTheMarginsStored) {
+// Within 120 s of the end the slot is not ended early, but the recording, which stopped with
+// its viewer, is no recording of the whole programme.
+TEST_F(RecordingPhaseTest, AViewerLost90SecondsBeforeTheEndEndsAtTheEndWithTheNoteOfACutRecording) {
     const platform::SYSTEMTIME start = Today(20, 0);
     const auto news = Add(L"みなと夜のニュース", start, 30, 0);
     const auto slot = Slot(news);
     RecordThread thread(slot);
     Record(thread, slot, start);
-    Kill(ViewerOf(slot));
-    ASSERT_TRUE(CycleAt(thread, start, 29.5 * 60));
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 28.5 * 60));
     EXPECT_EQ(thread.Period(), 10000u);
+    Kill(ViewerOf(slot));
+    // Every second from the last minute of the programme (the moment its file must still grow)
+    // to the slot's end.
+    ASSERT_TRUE(CycleAt(thread, start, 29.5 * 60));
+    EXPECT_EQ(thread.Period(), 1000u);
     ASSERT_TRUE(CycleAt(thread, start, 30 * 60 + 5));
-    EXPECT_EQ(thread.Period(), 1000u);  // the last minute
+    EXPECT_EQ(thread.Period(), 1000u);
     EXPECT_EQ(main_.Entries().size(), 0u);
     // The end is 20:31 (the margins' minute) and EndSec 1 more.
     ASSERT_TRUE(CycleAt(thread, start, 31 * 60 + 0.5));
     EXPECT_FALSE(CycleAt(thread, start, 31 * 60 + 1.5));
     const ReserveEntry ended = Read(news);
-    EXPECT_EQ(ended.resultText, L"録画終了 ");
+    EXPECT_EQ(ended.resultText, L"録画中に終了された可能性があります ");
+    EXPECT_EQ(DebugCount("record thread: the recording stopped growing before its end ("), 1);
     EXPECT_EQ(ended.assigned, 0);
     EXPECT_EQ(ended.durationMinutes, 31u);
     EXPECT_EQ(ended.durationSeconds, 0u);
@@ -116,9 +125,9 @@ TEST_F(RecordingPhaseTest, EqualPrioritiesHandOver20SecondsEarlyAndStartSecMoreW
         Record(thread, slot, start);
         const platform::DWORD viewer = ViewerOf(slot);
         const double early = recPriority == 0 ? 20 : 15 + 20;
-        ASSERT_TRUE(CycleAt(thread, next, -early - 0.5));
+        ASSERT_TRUE(RecordingCycleAt(thread, slot, next, -early - 0.5));
         EXPECT_EQ(StoppedAt(viewer), 0u);
-        ASSERT_TRUE(CycleAt(thread, next, -early + 0.5));
+        ASSERT_TRUE(RecordingCycleAt(thread, slot, next, -early + 0.5));
         EXPECT_NEAR(SecondsBetween(Clock(next), StoppedAt(viewer)), -early, 1.5);
         ASSERT_TRUE(main_.WaitFor(WM_RECORDING_CHAINED, recPriority + 1));
         EXPECT_TRUE(thread.Continuing());
@@ -180,7 +189,7 @@ TEST_F(RecordingPhaseTest, AnExtensionInFollowModeIsSentOnceAndAShorteningKeepsT
 
     // The slot ends ten minutes later than planned.
     ASSERT_TRUE(CycleAt(thread, start, 30 * 60 + 2));
-    ASSERT_TRUE(CycleAt(thread, start, 40 * 60 + 0.5));
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 40 * 60 + 0.5));
     EXPECT_FALSE(CycleAt(thread, start, 40 * 60 + 1.5));
     EXPECT_EQ(Read(news).resultText, L"録画終了 ");
     EXPECT_EQ(Read(news).durationMinutes, 40u);
@@ -258,6 +267,168 @@ TEST_F(RecordingPhaseTest, ARecordingThatHoldsNothingEndsWithTheNoteOfACutRecord
     EXPECT_EQ(Read(film).resultText, L"録画中に終了された可能性があります ");
     ASSERT_TRUE(main_.WaitFor(WM_RECORDING_ENDED, 2));
     EXPECT_EQ(DebugCount("record thread: the recording holds nothing ("), 2);
+}
+
+// "録画終了" only for a file that still grew a few seconds before the programme's end, in fixed
+// mode (whose slot ends with the margins' minute) and in follow mode: a viewer that stopped
+// writing 75 s or 8 s before the end and ran on (a full disk) leaves the note of a recording cut
+// short, with the same end message; one that wrote until 3 s before the end recorded it.
+TEST_F(RecordingPhaseTest, OnlyAFileThatGrewUntilAFewSecondsBeforeTheEndIsRecorded) {
+    int hour = 10;
+    for (const int follow : {0, 1}) {
+        for (const double lastGrowth : {-75.0, -8.0, -3.0}) {
+            SCOPED_TRACE(testing::Message() << "follow " << follow << ", " << lastGrowth << " s");
+            const platform::SYSTEMTIME start = Today(hour, 0);
+            const auto before = Add(L"みなと天気", Today(hour - 1, 30), 30, 1);
+            const auto film = Add(L"みなと映画", start, 5, follow);
+            ++hour;
+            const auto slot = Slot(film);
+            RecordThread thread(slot);
+            std::unique_ptr<FakePlugin> plugin;
+            if (follow == 1) {
+                plugin = RecordFollowing(thread, slot, before);
+            } else {
+                Record(thread, slot, start);
+            }
+            const double end = 5 * 60;
+            ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 2 * 60));
+            ASSERT_TRUE(RecordingCycleAt(thread, slot, start, end + lastGrowth));
+            ASSERT_TRUE(CycleAt(thread, start, end - 1));
+            const double slotEnd = follow == 1 ? end : end + 60;
+            ASSERT_TRUE(CycleAt(thread, start, slotEnd + 0.5));
+            EXPECT_FALSE(CycleAt(thread, start, slotEnd + 1.5));
+            EXPECT_EQ(Read(film).resultText,
+                      lastGrowth < -5 ? L"録画中に終了された可能性があります " : L"録画終了 ");
+            EXPECT_EQ(Read(film).assigned, 0);
+        }
+    }
+    ASSERT_TRUE(main_.WaitFor(WM_RECORDING_ENDED, 6));
+    EXPECT_EQ(DebugCount("record thread: the recording stopped growing before its end ("), 4);
+}
+
+// The viewer's plug-in window stops answering while it records (a viewer stopped, or hung): it is
+// ended then, and with more than 120 s left the slot ends at once with its note.
+TEST_F(RecordingPhaseTest, AViewerThatStopsAnsweringWhileItRecordsIsEndedThen) {
+    const platform::SYSTEMTIME start = Today(20, 0);
+    const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);
+    const auto news = Add(L"みなと夜のニュース", start, 30, 1);
+    const auto slot = Slot(news);
+    RecordThread thread(slot);
+    const auto plugin = RecordFollowing(thread, slot, before);
+    const platform::DWORD viewer = ViewerOf(slot);
+    plugin->StopAnswering();
+    // Each cycle leaves a message for the window; the second one waits behind the first.
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 60));
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 70));
+    ASSERT_TRUE(WaitUntil([&] { return shared::IsPluginWindowHung(viewer) == 1; }));
+    EXPECT_FALSE(CycleAt(thread, start, 80));
+    EXPECT_EQ(platform::WaitForProcess(viewer, timer_core_test::kProcessEndMs),
+              platform::WAIT_OBJECT_0);
+    EXPECT_EQ(Read(news).resultText, L"録画中に終了された可能性があります ");
+    EXPECT_EQ(Read(news).assigned, 0);
+    ASSERT_TRUE(main_.WaitFor(WM_RECORDING_ENDED));
+    EXPECT_EQ(DebugCount("the plug-in window of viewer " + std::to_string(viewer) +
+                         " does not answer; the viewer is ended"),
+              1);
+}
+
+// A chained programme whose start passed while the slot's first recording ran to its end (it won
+// on priority) is recorded from the hand-over on, but it is not the whole programme.
+TEST_F(RecordingPhaseTest, AChainedProgrammeThatBeginsAfterItsStartIsNotRecordedWhole) {
+    const platform::SYSTEMTIME start = Today(20, 0);
+    const platform::SYSTEMTIME squeezedStart = Today(20, 10);
+    const auto first = Add(L"みなと特集", start, 30, 0, 4);
+    const auto squeezed = Add(L"みなと劇場", squeezedStart, 30, 0, 3);
+    const auto slot = Slot(first, squeezed);
+    RecordThread thread(slot);
+    Record(thread, slot, start);
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 30 * 60 - 1));
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 30 * 60 + 0.5));
+    ASSERT_TRUE(main_.WaitFor(WM_RECORDING_CHAINED));
+    EXPECT_EQ(Read(first).resultText, L"録画終了 ");
+    // The chained programme's viewer at once, 20 minutes after its start.
+    ASSERT_TRUE(CycleAt(thread, start, 30 * 60 + 1.5));
+    EXPECT_EQ(thread.Phase(), 1);
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, squeezedStart, 20 * 60 + 10));
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, squeezedStart, 30 * 60 + 0.5));
+    EXPECT_FALSE(CycleAt(thread, squeezedStart, 30 * 60 + 1.5));
+    EXPECT_EQ(Read(squeezed).resultText, L"録画中に終了された可能性があります ");
+    EXPECT_EQ(DebugCount("record thread: the recording was asked for 1202 s after the "
+                         "programme's start"),
+              1);
+}
+
+// The programme before runs over while the reserved one records (the reserved programme, still
+// the following one, now starts two minutes later): the recording goes on to its new end, as an
+// extension on air is followed, and nothing more changes when it comes on air as told.
+TEST_F(RecordingPhaseTest, AProgrammeDelayedWhileItRecordsIsFollowedToItsNewEnd) {
+    const platform::SYSTEMTIME start = Today(19, 55);
+    const auto sports = Add(L"みなとスポーツ", Today(18, 0), 115, 1);
+    const auto news = Add(L"みなとニュース", start, 5, 1);
+    const auto weather = Add(L"みなと天気", Today(20, 0), 30, 1);
+    const auto slot = Slot(news);
+    RecordThread thread(slot);
+    const auto plugin = RecordFollowing(thread, slot, sports);
+
+    ReserveEntry overrun = Read(sports);
+    overrun.durationMinutes = 117;
+    ReserveEntry delayed = Read(news);
+    delayed.start = Today(19, 57);
+    plugin->PublishEvent(EventInfo(overrun, delayed));
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 35));
+    ASSERT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_LENGTH));
+    ASSERT_TRUE(main_.WaitFor(WM_RESERVATION_UPDATED));
+    // Seven minutes from the reservation's start; the margin as for an extension.
+    EXPECT_EQ(plugin->Messages().Of(shared::WM_PLUGIN_REC_LENGTH)[0].wParam, 7u);
+    EXPECT_EQ(plugin->Messages().Of(shared::WM_PLUGIN_REC_LENGTH)[0].lParam, 27);
+    EXPECT_EQ(Read(news).durationMinutes, 7u);
+    EXPECT_EQ(Clock(Read(news).start), Clock(start));
+    EXPECT_EQ(thread.PlannedSeconds(), 7 * 60);
+
+    // Past the old end it goes on; on air from 19:57, the programme changes nothing more.
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 5 * 60 + 2));
+    ReserveEntry later = Read(weather);
+    later.start = Today(20, 2);
+    plugin->PublishEvent(EventInfo(delayed, later));
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 6 * 60));
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 7 * 60 + 0.5));
+    EXPECT_FALSE(CycleAt(thread, start, 7 * 60 + 1.5));
+    EXPECT_EQ(plugin->Messages().Count(shared::WM_PLUGIN_REC_LENGTH), 1);
+    EXPECT_EQ(main_.Count(WM_RESERVATION_UPDATED), 1);
+    EXPECT_EQ(Read(news).resultText, L"録画終了 ");
+    EXPECT_EQ(Read(news).durationMinutes, 7u);
+}
+
+// A slot that the main window lets go of while it records (its reservation deleted) closes its
+// viewer: told to stop recording and to close, the viewer ends. A slot stopped as the program
+// closes leaves its viewer recording.
+TEST_F(RecordingPhaseTest, ASlotLetGoOfWhileItRecordsClosesItsViewerUnlessTheProgramCloses) {
+    int hour = 20;
+    for (const bool programCloses : {false, true}) {
+        SCOPED_TRACE(programCloses);
+        const platform::SYSTEMTIME start = Today(hour++, 0);
+        const auto news = Add(L"みなと夜のニュース", start, 30, 0);
+        const auto slot = Slot(news);
+        RecordThread thread(slot);
+        Record(thread, slot, start);
+        const platform::DWORD viewer = ViewerOf(slot);
+        {
+            const std::lock_guard lock(manager_.DataLock());
+            slot->leaveViewerRunning = programCloses;
+            platform::SetEvent(slot->stopEvent);
+        }
+        EXPECT_FALSE(CycleAt(thread, start, 60));
+        thread.Leave();
+        if (!programCloses) {
+            EXPECT_EQ(platform::WaitForProcess(viewer, timer_core_test::kProcessEndMs),
+                      platform::WAIT_OBJECT_0);
+            EXPECT_NE(StoppedAt(viewer), 0u);
+        } else {
+            EXPECT_TRUE(IsViewer(viewer));
+            EXPECT_EQ(StoppedAt(viewer), 0u);
+        }
+    }
+    EXPECT_EQ(main_.Entries().size(), 0u);
 }
 
 TEST_F(RecordingPhaseTest, AnExtensionNeverRunsIntoAChainedProgrammeThatWins) {

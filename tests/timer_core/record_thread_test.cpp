@@ -47,7 +47,14 @@ TEST(CycleClockTest, TheBroadcastClockOffsetCountsOnlyWithinTheLastMinuteOrWhenC
     EXPECT_EQ(clock.r, 0);
 }
 
-using RecordThreadTest = RecordThreadFixture;
+class RecordThreadTest : public RecordThreadFixture {
+  protected:
+    // Whether the fake viewer of that process was told to stop recording (0xfb9).
+    bool ToldToStop(platform::DWORD pid) const {
+        return std::ranges::any_of(ViewerMessages(pid),
+                                   [](const auto& line) { return line.second == "0xfb9"; });
+    }
+};
 
 TEST_F(RecordThreadTest,
        WithStartSec15TheDeviceIsChosenBetween120And60SAndTheViewerRecordsFrom20S) {
@@ -128,36 +135,81 @@ TEST_F(RecordThreadTest, ABroadcastClock30SecondsAheadMovesTheFollowModeStartBy3
     EXPECT_GE(DebugCount("delay 30"), 2);
 }
 
-TEST_F(RecordThreadTest, APassedPreparedStartRecordsAtOnceWithoutADeviceChoice) {
+// A thread that begins after the prepared start (a reservation added, or the timer started,
+// moments before the programme) takes the final minute's steps at once: it chooses a device and
+// starts the viewer on it, which records what is left of the programme.
+TEST_F(RecordThreadTest, APassedPreparedStartChoosesADeviceAndStartsItsViewerAtOnce) {
     const platform::SYSTEMTIME start = Today(20, 0);
-    // Fixed mode: a viewer records on no device of its own choice.
+    const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);
+    // Fixed mode: the recording viewer on the device chosen.
     const auto fixed = Add(L"みなと夜のニュース", start, 30, 0);
     const auto fixedSlot = Slot(fixed);
     RecordThread fixedThread(fixedSlot);
     ASSERT_TRUE(fixedThread.Begin());
     ASSERT_TRUE(CycleAt(fixedThread, start, -10));
+    EXPECT_EQ(fixedThread.Phase(), 1);
+    EXPECT_EQ(DeviceOf(fixedSlot), 0);
+    const ViewerRun recording = Runs().back();
+    EXPECT_TRUE(recording.HasFlag("-x"));
+    EXPECT_TRUE(recording.Has("-o", "0"));
+    EXPECT_EQ(ViewerOf(fixedSlot), recording.pid);
+    ASSERT_TRUE(CycleAt(fixedThread, start, -3));
     EXPECT_EQ(fixedThread.Phase(), 2);
-    EXPECT_EQ(DeviceOf(fixedSlot), RecThreadSlot::kNoDevice);
-    const auto runs = Runs();
-    ASSERT_EQ(runs.size(), 1u);  // no viewer was started to ask for a device
-    EXPECT_TRUE(runs[0].HasFlag("-x"));
-    EXPECT_TRUE(runs[0].Has("-o", "255"));
-    EXPECT_EQ(ViewerOf(fixedSlot), runs[0].pid);
 
-    // Follow mode: no viewer to ask, so the slot ends with more than 120 s left.
-    const auto follow = Add(L"さくら映画館", start, 30, 1);
+    // Follow mode: a viewer on the channel and device, whose plug-in is asked to record as soon
+    // as it answers.
+    const auto follow = Add(L"みなと映画館", start, 30, 1);
     const auto followSlot = Slot(follow);
     RecordThread followThread(followSlot);
     ASSERT_TRUE(followThread.Begin());
-    EXPECT_FALSE(CycleAt(followThread, start, -10));
-    EXPECT_EQ(DeviceOf(followSlot), RecThreadSlot::kNoDevice);
-    EXPECT_EQ(Runs().size(), 1u);
-    EXPECT_EQ(DebugCount("rec faile"), 10);  // the plug-in of no viewer was asked 11 times
-    const ReserveEntry ended = Read(follow);
-    EXPECT_EQ(ended.resultText, L"録画中に終了された可能性があります ");
-    EXPECT_EQ(ended.assigned, 0);
-    ASSERT_TRUE(main_.WaitFor(timer_core::WM_RECORDING_ENDED));
-    EXPECT_EQ(main_.Entries().size(), 1u);
+    ASSERT_TRUE(CycleAt(followThread, start, -10));
+    EXPECT_EQ(DeviceOf(followSlot), 0);
+    const platform::DWORD viewer = ViewerOf(followSlot);
+    ASSERT_NE(viewer, 0u);
+    EXPECT_TRUE(Runs().back().Has("-c", std::to_string(kMinato)));
+    EXPECT_TRUE(Runs().back().Has("-o", "0"));
+    EXPECT_EQ(followThread.Phase(), 0);
+    FakePlugin plugin(viewer);
+    plugin.PublishEvent(EventInfo(Read(before), Read(follow)));
+    ASSERT_TRUE(CycleAt(followThread, start, -3));
+    ASSERT_TRUE(plugin.Messages().WaitFor(shared::WM_PLUGIN_REC_START));
+    EXPECT_EQ(followThread.Phase(), 1);
+    EXPECT_EQ(DebugCount("rec faile"), 0);
+    EXPECT_EQ(main_.Entries().size(), 0u);
+}
+
+// Deleting a reservation whose slot records closes the slot's viewer, which stops recording and
+// ends; closing the program leaves a recording viewer to finish.
+TEST_F(RecordThreadTest, DeletingAReservationWhileItRecordsClosesItsViewer) {
+    for (const bool programCloses : {false, true}) {
+        SCOPED_TRACE(programCloses);
+        const platform::SYSTEMTIME start = Today(programCloses ? 21 : 20, 0);
+        const auto news = Add(L"みなと夜のニュース", start, 30, 0);
+        SetClockAround(start, -25);
+        const std::size_t before = Runs().size();
+        ASSERT_EQ(manager_.Tick(0), 1);
+        ASSERT_EQ(manager_.SlotsOfGroup(1).size(), 1u);
+        const auto slot = manager_.SlotsOfGroup(1).front();
+        platform::DWORD viewer = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto runs = Runs();
+            if (runs.size() <= before || !runs.back().HasFlag("-x")) return false;
+            viewer = runs.back().pid;
+            return ViewerOf(slot) == viewer;
+        }));
+        if (programCloses) {
+            manager_.StopAllRecordThreads();
+            const std::uint64_t stopped = Now();
+            ASSERT_TRUE(WaitUntil([&] { return Now() > stopped + 30000000; }));
+            EXPECT_TRUE(IsViewer(viewer));
+            EXPECT_FALSE(ToldToStop(viewer));
+        } else {
+            manager_.DeleteReserve(Read(news).id);
+            EXPECT_EQ(platform::WaitForProcess(viewer, timer_core_test::kProcessEndMs),
+                      platform::WAIT_OBJECT_0);
+            EXPECT_TRUE(ToldToStop(viewer));
+        }
+    }
 }
 
 TEST_F(RecordThreadTest, TwoSlotsChoosingAtOnceNeverTakeTheSameDevice) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/event.h"
 #include "platform/utf8.h"
 #include "tests/timer_core/scheduler_fixture.h"
 
@@ -177,6 +178,40 @@ TEST_F(SchedulerTickTest, DeletingAReservationStopsItsSlotOrDropsItsChain) {
     EXPECT_EQ(Assigned(news) + Assigned(follow), 0);
     EXPECT_EQ(manager_.Reservations().Count(), 1u);
     EXPECT_EQ(Assigned(drama), 1);
+}
+
+// A record thread gives its reservation back after a start move, lets go of it and asks for a
+// tick (0x473), which comes while the thread is still ending: the reservation is planned again in
+// that tick, on the tuner the thread held. Its next chance, the regular tick two minutes later,
+// may already be past the new start's minute, which no walk reaches any more.
+TEST_F(SchedulerTickTest, AReservationGivenBackByAThreadStillEndingIsPlannedAgainAtOnce) {
+    platform::Event ending(true, false);
+    manager_.SetRecordProcedure([&ending](const std::shared_ptr<RecThreadSlot>& slot) {
+        {
+            const std::lock_guard lock(slot->owner->DataLock());
+            const platform::SYSTEMTIME planned = Today(20, 0);
+            if (!slot->StopRequested() && timer_core::LocalFileTime(slot->currentReserve->start) ==
+                                              timer_core::LocalFileTime(planned)) {
+                slot->currentReserve->start = Today(20, 1, 30);
+                slot->currentReserve->assigned = 0;
+                slot->currentReserve.reset();
+                platform::SetEvent(ending);
+            }
+        }
+        platform::WaitForSingleObject(slot->stopEvent, platform::INFINITE);
+        return platform::DWORD{0};
+    });
+    SetClock(Today(19, 58, 40));
+    const auto news = Add(L"みなとニュース", Today(20, 0), 30);
+    manager_.Tick(0);
+    ASSERT_EQ(platform::WaitForSingleObject(ending, 20000), platform::WAIT_OBJECT_0);
+    {
+        const std::lock_guard lock(manager_.DataLock());
+        manager_.Reservations().RekeyById(news->id);
+    }
+    EXPECT_EQ(manager_.Tick(0), 1);
+    EXPECT_EQ(Held(1), Titles{L"みなとニュース"});
+    EXPECT_EQ(Assigned(news), 1);
 }
 
 TEST_F(SchedulerTickTest, ATickListsTheSlotsForDevelopers) {

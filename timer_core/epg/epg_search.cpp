@@ -142,6 +142,7 @@ SearchResultEntry MakeEntry(const broadcast::EpgStore& store, const broadcast::E
     entry.eventId = e.eventId;
     entry.start = broadcast::EventStart(e);
     entry.duration = e.durationHours * 60 + e.durationMinutes;
+    entry.seconds = e.durationSeconds;
     entry.title = e.name;
     entry.serviceName = ServiceName(store, e);
     entry.priority = condition.priority;

@@ -14,6 +14,7 @@ namespace {
 struct HourMinute {
     int hour = 0;
     int minute = 0;
+    int second = 0;  // "hh:mm:ss"; 0 for "hh:mm"
 };
 
 // The rest of the first line that starts with the key.
@@ -31,14 +32,19 @@ std::optional<int> DecimalOf(const std::vector<std::wstring>& lines, std::wstrin
     return shared::LeadingDecimal(*value);
 }
 
-// "hh:mm", split at the first colon; nullopt without one.
+// "hh:mm", split at the first colon; nullopt without one. Seconds after a second colon are read
+// too.
 std::optional<HourMinute> TimeOf(const std::vector<std::wstring>& lines, std::wstring_view key) {
     const std::optional<std::wstring_view> value = ValueOf(lines, key);
     if (!value) return std::nullopt;
     const std::size_t colon = value->find(L':');
     if (colon == std::wstring_view::npos) return std::nullopt;
-    return HourMinute{shared::LeadingDecimal(value->substr(0, colon)),
-                      shared::LeadingDecimal(value->substr(colon + 1))};
+    const std::wstring_view rest = value->substr(colon + 1);
+    const std::size_t secondColon = rest.find(L':');
+    return HourMinute{shared::LeadingDecimal(value->substr(0, colon)), shared::LeadingDecimal(rest),
+                      secondColon == std::wstring_view::npos
+                          ? 0
+                          : shared::LeadingDecimal(rest.substr(secondColon + 1))};
 }
 
 std::wstring_view LastCharacters(std::wstring_view text, std::size_t count) {
@@ -67,14 +73,15 @@ bool IsTimeOfDay(const HourMinute& time) {
 // A time of day, or 24:00: the end of the day, as the end of a programme until midnight is
 // written.
 bool IsEndTime(const HourMinute& time) {
-    return IsTimeOfDay(time) || (time.hour == 24 && time.minute == 0);
+    return IsTimeOfDay(time) || (time.hour == 24 && time.minute == 0 && time.second == 0);
 }
 
 // Only the hour decides whether the end lies on the next day (24:00 is the end of the start's
-// day).
+// day). The reservation begins with the start's minute; an end with seconds reaches into the
+// minute after its own, which the reservation covers whole.
 std::int32_t DurationMinutes(const HourMinute& start, const HourMinute& end) {
     const int endHour = end.hour < start.hour ? end.hour + 24 : end.hour;
-    return (endHour - start.hour) * 60 + (end.minute - start.minute);
+    return (endHour - start.hour) * 60 + (end.minute - start.minute) + (end.second > 0 ? 1 : 0);
 }
 
 std::vector<std::wstring> SplitAtCrLf(std::wstring_view text) {

@@ -48,6 +48,16 @@ CycleClock ComputeCycleClock(TimeSpan start, TimeSpan now, std::optional<int> of
     return clock;
 }
 
+TimeSpan PresentEnd(const shared::PluginEventInfo& event) {
+    return static_cast<TimeSpan>(LocalFileTime(event.start)) +
+           (TimeSpan{event.durationMinutes} * 60 + event.durationSeconds) * kSpanSecond;
+}
+
+TimeSpan FollowingEnd(const shared::PluginEventInfo& event) {
+    return static_cast<TimeSpan>(LocalFileTime(event.nextStart)) +
+           (TimeSpan{event.nextDurationMinutes} * 60 + event.nextDurationSeconds) * kSpanSecond;
+}
+
 RecordThread::RecordThread(std::shared_ptr<RecThreadSlot> slot)
     : slot_(std::move(slot)), manager_(slot_->owner) {
     const std::lock_guard lock(manager_->DataLock());
@@ -102,16 +112,31 @@ bool RecordThread::Cycle() {
     const auto view = View();
     if (!view) return false;
     const CycleClock clock = ClockOf(*view);
-    if (clock.r > 0 || continuing_) return Waiting(*view, clock);
+    // A thread that begins after the prepared start (a reservation added, or the timer started,
+    // moments before it) has missed its final minute: it takes those steps now, the device, the
+    // viewer and the request, and records what is left of the programme.
+    if (clock.r > 0 || continuing_ || phase_ == 0) return Waiting(*view, clock);
     return Recording(*view, clock);
 }
 
 void RecordThread::Leave() {
     if (viewer_ != 0) {
-        TerminateViewer(viewer_, &slot_->stopEvent);
+        if (!slot_->StopRequested()) {
+            TerminateViewer(viewer_, &slot_->stopEvent);
+        } else if (!LeavesViewerRunning()) {
+            // The slot was let go of (its reservation deleted, or released by the scheduler):
+            // its viewer stops recording and closes. Both are asked at once, the stop having cut
+            // the pause between them; no wait is left for the viewer, which ends by itself.
+            CloseFriioViewWindow(viewer_, &slot_->stopEvent);
+        }
         launcher_.SaveWindowPos();
     }
     rec_.CloseAll();
+}
+
+bool RecordThread::LeavesViewerRunning() const {
+    const std::lock_guard lock(manager_->DataLock());
+    return slot_->leaveViewerRunning;
 }
 
 std::optional<RecordThread::SlotView> RecordThread::View() const {
@@ -142,9 +167,9 @@ bool RecordThread::Pause(platform::DWORD ms) const {
 }
 
 bool RecordThread::SetViewer(const SlotView& view, platform::DWORD pid) {
-    if (!Change(view, [&] { slot_->viewerProcessId = pid; })) return false;
+    // Kept even when the slot was stopped meanwhile: the exit path closes what the thread started.
     viewer_ = pid;
-    return true;
+    return Change(view, [&] { slot_->viewerProcessId = pid; });
 }
 
 void RecordThread::CloseViewer(platform::DWORD pid) const {

@@ -55,6 +55,17 @@ struct CycleClock {
 CycleClock ComputeCycleClock(TimeSpan start, TimeSpan now, std::optional<int> offsetSeconds,
                              int startSec, bool continuing);
 
+// The end of the programme on air, and of the one following it, as the plug-in tells them, to
+// the second.
+TimeSpan PresentEnd(const shared::PluginEventInfo& event);
+TimeSpan FollowingEnd(const shared::PluginEventInfo& event);
+
+// The seconds the current reservation records before a chained one: its own length, cut at the
+// chained start when both overlap and the chained reservation wins (a higher priority, or an
+// equal one with RecPriority 1).
+std::int64_t LengthBeforeChained(const ReserveEntry& current, const ReserveEntry& chained,
+                                 std::int64_t ownSeconds, const TimerSettings& settings);
+
 // The tuner kind a reservation needs, as FindFreeViewer and ProbeDeviceType count kinds: 1 BS/CS
 // (its tuner group 2), 0 terrestrial.
 inline int TunerKindFor(const ReserveEntry& reserve) {
@@ -95,7 +106,10 @@ class RecordThread {
         ReserveEntry next;                      // its fields
         TimerSettings settings;
     };
-    enum class EventStep { kFollowed, kOtherService, kLeave };
+    // What the programme information of a final-minute cycle led to: the reservation holds, the
+    // plug-in tells another service yet, the programme moved (its new start is followed from the
+    // next cycle on), or the thread leaves.
+    enum class EventStep { kFollowed, kOtherService, kMoved, kLeave };
 
     std::optional<SlotView> View() const;
     // Runs `change` under the data lock, unless the slot was stopped or its reservation is no
@@ -130,23 +144,39 @@ class RecordThread {
     bool StartRecording(const SlotView& view, const CycleClock& clock);
     // The name of the file the viewer is asked to record into.
     std::wstring RecordingName(const SlotView& view) const;
-    // The programme moved (its following event starts elsewhere) or is not there yet: the
-    // reservation is given back to the scheduler with its new start, and the thread ends.
-    void MoveStart(const SlotView& view, const CycleClock& clock,
-                   const shared::PluginEventInfo& event, bool postpone);
+    // The programme moved (its following event starts elsewhere) or is not there yet. A new start
+    // that falls within the final minute is followed by this thread with the viewer it has
+    // (kMoved); a later one is given back to the scheduler, and the thread ends (kLeave).
+    EventStep MoveStart(const SlotView& view, const CycleClock& clock,
+                        const shared::PluginEventInfo& event, bool postpone);
+    void GiveBackMoved(const CycleClock& clock, TimeSpan newStart, bool givenUp);
     void AdjustChainedToMove(const ReserveEntry& moved, bool postpone, bool startChanged) const;
     bool OnAirStart(const SlotView& view, const CycleClock& clock,
                     const shared::PluginEventInfo& event);
     void AdjustChainedToOnAir(const ReserveEntry& current,
                               const shared::PluginEventInfo& event) const;
 
+    // A viewer whose plug-in window does not answer is ended: true when it was.
+    bool EndViewerIfHung(const SlotView& view);
+
     // The recording phase.
     bool Recording(const SlotView& view, const CycleClock& clock);
     TimeSpan HandOverEnd(const SlotView& view, TimeSpan end) const;
-    std::int64_t LengthBeforeChained(const SlotView& view, std::int64_t ownSeconds) const;
+    // Leaves a message waiting for the viewer's plug-in window, which a viewer that has stopped
+    // answering never takes: the next cycle's hang test then sees it.
+    void ProbeViewer() const;
     bool ViewerLost(const SlotView& view);
-    bool FinishRecording(const SlotView& view);
+    // The normal end. `coveredUntil`: the moment until which the recording had to hold the
+    // programme (its end, or the hand-over to a chained reservation).
+    bool FinishRecording(const SlotView& view, const CycleClock& clock, TimeSpan coveredUntil);
+    // Whether the recording holds the programme from its start to `coveredUntil`, but for a few
+    // seconds at either end; the debug line says why not.
+    bool RecordedWhole(const SlotView& view, TimeSpan coveredUntil) const;
     bool FollowLength(const SlotView& view);
+    bool FollowEnd(const SlotView& view, TimeSpan reservedEnd);
+    // Under the data lock, when the slot was stopped: whether the owner leaves the slot's viewer
+    // running (the program closes) rather than closing it with the slot.
+    bool LeavesViewerRunning() const;
 
     std::shared_ptr<RecThreadSlot> slot_;
     std::shared_ptr<TimerManager> manager_;
@@ -164,8 +194,12 @@ class RecordThread {
     // Seconds from the moment the recording was asked for to the reservation's start (negative:
     // asked after it); the margin of every later request of its length is made from it.
     std::int64_t leadSeconds_ = 0;
-    // The recording's file as it was when the recording was asked for.
+    // The recording's file: as it was when the recording was asked for, and when it last grew.
     RecordingFileCheck file_;
+    // When the recording was asked for, and the moment from which it had to hold the programme
+    // (the reservation's start, or the start of a programme found on air already).
+    TimeSpan askedAt_ = 0;
+    TimeSpan coverFrom_ = 0;
     // The viewer the thread closed at a recording's end itself (its absence is no failure).
     platform::DWORD closedViewer_ = 0;
 };

@@ -64,14 +64,17 @@ bool RecordThread::CheckViewer(const SlotView& view) {
                 shared::PostPluginCancelCapture(viewer_);
         }
     }
-    if (viewer_ != 0 && shared::IsPluginWindowHung(viewer_)) {
-        ReportFailure(L"the plug-in window of viewer " + std::to_wstring(viewer_) +
-                          L" does not answer; the viewer is ended",
-                      view.reserve);
-        platform::TerminateProcess(viewer_, static_cast<platform::UINT>(-1));
-        if (!SetViewer(view, 0)) return false;
-    }
+    if (EndViewerIfHung(view) && !SetViewer(view, 0)) return false;
     return !slot_->StopRequested();
+}
+
+bool RecordThread::EndViewerIfHung(const SlotView& view) {
+    if (viewer_ == 0 || !shared::IsPluginWindowHung(viewer_)) return false;
+    ReportFailure(L"the plug-in window of viewer " + std::to_wstring(viewer_) +
+                      L" does not answer; the viewer is ended",
+                  view.reserve);
+    platform::TerminateProcess(viewer_, static_cast<platform::UINT>(-1));
+    return true;
 }
 
 bool RecordThread::FollowFinalMinute(const SlotView& view, const CycleClock& clock) {
@@ -101,7 +104,10 @@ bool RecordThread::FollowFinalMinute(const SlotView& view, const CycleClock& clo
         rec_.WriteRec(BuildFinalMinuteRequest(view.reserve, view.settings, device_), viewer_);
         shared::PluginEventInfo event;
         if (shared::ReadPluginEvent(viewer_, &event)) {
-            if (FollowEvent(view, clock, event) == EventStep::kLeave) return false;
+            const EventStep step = FollowEvent(view, clock, event);
+            if (step == EventStep::kLeave) return false;
+            // The next cycle asks at the moved start, which this cycle's clock does not know.
+            if (step == EventStep::kMoved) return true;
         } else if (unreadableEvents_ >= kUnreadableEventLimit) {
             return FollowOffAfterUnreadablePolls(view);
         } else {
@@ -144,14 +150,12 @@ RecordThread::EventStep RecordThread::FollowEvent(const SlotView& view, const Cy
     if (!HoldsProgrammeLengths(event)) return EventStep::kFollowed;
     if (event.nextEventId == reserve.eventId) {
         if (SpanOf(event.nextStart) == SpanOf(reserve.start)) return EventStep::kFollowed;
-        MoveStart(view, clock, event, false);
-        return EventStep::kLeave;
+        return MoveStart(view, clock, event, false);
     }
     if (event.eventId == reserve.eventId) {
         return OnAirStart(view, clock, event) ? EventStep::kFollowed : EventStep::kLeave;
     }
-    MoveStart(view, clock, event, true);
-    return EventStep::kLeave;
+    return MoveStart(view, clock, event, true);
 }
 
 bool RecordThread::FixedFinalMinute(const SlotView& view, const CycleClock& clock) {
@@ -176,6 +180,8 @@ bool RecordThread::StartRecording(const SlotView& view, const CycleClock& clock)
     period_ = kAfterStartPeriodMs;
     int minutes = 0;
     leadSeconds_ = CeilSeconds(SpanOf(view.reserve.start) - clock.now);
+    askedAt_ = clock.now;
+    coverFrom_ = SpanOf(view.reserve.start);
     file_.Begin(RecordingName(view), view.reserve.follow != 0);
     StartSlotRecording(&minutes, *manager_, slot_.get(), rec_, leadSeconds_);
     {

@@ -15,8 +15,6 @@ namespace timer_core {
 namespace {
 
 constexpr TimeSpan kMinute = 60 * kSpanSecond;
-// A moved start further ahead than this needs no viewer now.
-constexpr TimeSpan kKeepViewer = kMinute;
 // A moved start further ahead than this is planned again by the regular scheduler tick.
 constexpr TimeSpan kRescheduleSoon = 8 * kMinute;
 constexpr platform::DWORD kBetweenPostsMs = 100;
@@ -41,13 +39,17 @@ bool SameFollowedChannel(const ReserveEntry& chained, const ReserveEntry& curren
 
 }  // namespace
 
-void RecordThread::MoveStart(const SlotView& view, const CycleClock& clock,
-                             const shared::PluginEventInfo& event, bool postpone) {
-    const TimeSpan following = SpanOf(event.nextStart);
-    const TimeSpan newStart =
-        postpone ? following + MinutesSpan(event.nextDurationMinutes) : following;
+RecordThread::EventStep RecordThread::MoveStart(const SlotView& view, const CycleClock& clock,
+                                                const shared::PluginEventInfo& event,
+                                                bool postpone) {
+    const TimeSpan newStart = postpone ? FollowingEnd(event) : SpanOf(event.nextStart);
+    // A new start whose final minute has come (or that has passed) is this thread's to follow:
+    // given back, it would be planned again only from the minute after the present one.
+    const TimeSpan lead = TimeSpan{view.settings.StartSeconds() + kStartLeadSeconds} * kSpanSecond;
+    const bool keep = newStart - lead - clock.now <= kMinute;
     const platform::SYSTEMTIME planned = view.reserve.start;
     bool givenUp = false;
+    bool startChanged = false;
     const bool changed = Change(view, [&] {
         ReserveEntry& current = *view.current;
         if (CheckFollowLimit(current.resultText, TimeOf(newStart)) == 1) {
@@ -55,17 +57,20 @@ void RecordThread::MoveStart(const SlotView& view, const CycleClock& clock,
             current.resultText += std::wstring(kNoteFollowLimit) + L" ";
             DropAssignments(view);
         } else {
-            const bool startChanged = SpanOf(current.start) != newStart;
+            startChanged = SpanOf(current.start) != newStart;
             current.start = TimeOf(newStart);
             if (postpone) {
                 current.postponed = 1;
             } else {
-                current.durationMinutes = static_cast<std::uint32_t>(event.nextDurationMinutes);
+                // The whole programme: a part minute counts whole.
+                current.durationMinutes = static_cast<std::uint32_t>(
+                    event.nextDurationMinutes + (event.nextDurationSeconds > 0 ? 1 : 0));
                 current.postponed = 0;
             }
             if (startChanged) AppendStartChangedNote(current.resultText, planned);
             manager_->Reservations().RekeyById(current.id);
             AdjustChainedToMove(current, postpone, startChanged);
+            if (keep) return;
             if (slot_->chainedReserve) slot_->chainedReserve->assigned = 0;
             current.assigned = 0;
         }
@@ -74,13 +79,22 @@ void RecordThread::MoveStart(const SlotView& view, const CycleClock& clock,
         slot_->chainedReserve.reset();
         slot_->currentReserve.reset();
     });
-    if (!changed) return;
-    if (givenUp || newStart - clock.now > kKeepViewer) {
-        shared::PostPluginStopRec(viewer_);
-        if (Pause(kBetweenPostsMs)) return;
-        shared::PostPluginCloseViewer(viewer_);
-        TerminateViewer(viewer_, &slot_->stopEvent);
+    if (!changed) return EventStep::kLeave;
+    if (keep && !givenUp) {
+        if (startChanged) PostUnlessStopped(WM_RESERVATION_UPDATED);
+        return EventStep::kMoved;
     }
+    GiveBackMoved(clock, newStart, givenUp);
+    return EventStep::kLeave;
+}
+
+// The viewer is closed (the new start is further ahead than a final minute, or given up), and
+// the main window is told.
+void RecordThread::GiveBackMoved(const CycleClock& clock, TimeSpan newStart, bool givenUp) {
+    shared::PostPluginStopRec(viewer_);
+    if (Pause(kBetweenPostsMs)) return;
+    shared::PostPluginCloseViewer(viewer_);
+    TerminateViewer(viewer_, &slot_->stopEvent);
     if (givenUp) {
         PostUnlessStopped(WM_RESERVATION_UPDATED);
         PostUnlessStopped(WM_RECORDING_ENDED);
@@ -114,49 +128,45 @@ void RecordThread::AdjustChainedToMove(const ReserveEntry& moved, bool postpone,
 bool RecordThread::OnAirStart(const SlotView& view, const CycleClock& clock,
                               const shared::PluginEventInfo& event) {
     period_ = kOnAirPeriodMs;
-    const TimeSpan presentEnd = SpanOf(event.start) + MinutesSpan(event.durationMinutes);
-    const auto left =
-        static_cast<std::uint32_t>(std::max<TimeSpan>(0, (presentEnd - clock.now) / kMinute));
-    std::uint32_t minutes = left;
+    const TimeSpan presentEnd = PresentEnd(event);
+    const TimeSpan reservedStart = SpanOf(view.reserve.start);
+    // Lengths count from the reservation's start, which stays: what is left of the programme
+    // ends with it, to the second.
+    const std::int64_t own = std::max<std::int64_t>(0, CeilSeconds(presentEnd - reservedStart));
+    std::int64_t planned = own;
     const bool changed = Change(view, [&] {
         ReserveEntry& current = *view.current;
-        current.durationMinutes = left;
+        current.durationMinutes = static_cast<std::uint32_t>(own / 60);
+        current.durationSeconds = static_cast<std::uint32_t>(own % 60);
         AppendStartChangedNote(current.resultText, current.start);
         AdjustChainedToOnAir(current, event);
         if (slot_->chainedFlag == 1 && slot_->chainedReserve) {
-            const ReserveEntry& chained = *slot_->chainedReserve;
-            const TimeSpan chainedStart = SpanOf(chained.start);
-            const TimeSpan currentStart = SpanOf(current.start);
-            const bool currentWins =
-                current.priority > chained.priority ||
-                (current.priority == chained.priority && view.settings.RecPriority != 1);
-            if (chainedStart <= currentStart + MinutesSpan(left) && !currentWins) {
-                minutes = static_cast<std::uint32_t>(
-                    std::max<TimeSpan>(0, (chainedStart - currentStart) / kMinute));
-            }
+            planned = std::max<std::int64_t>(
+                0, LengthBeforeChained(current, *slot_->chainedReserve, own, view.settings));
         }
         Post(WM_RESERVATION_UPDATED);
     });
     if (!changed) return false;
-    plannedSeconds_ = std::int64_t{minutes} * 60;
-    ReserveEntry reserve = view.reserve;
-    reserve.durationMinutes = left;
-    shared::RecordRequest request = BuildFinalMinuteRequest(reserve, view.settings, device_);
-    request.minutes = minutes;
-    // The minutes count from now: the margin holds the seconds of the programme beyond them and
-    // EndSec. A later length counts from the reservation's start, as ever.
-    const std::int64_t beyond = CeilSeconds(presentEnd - clock.now) - std::int64_t{left} * 60;
-    request.marginSeconds = FollowMarginSeconds(beyond, view.settings.EndSeconds());
+    plannedSeconds_ = planned;
+    // The viewer records from now: the minutes and the margin hold the time from now to the
+    // planned end, and EndSec. A later length counts from the reservation's start, as ever.
+    const std::int64_t fromNow =
+        std::max<std::int64_t>(0, CeilSeconds(reservedStart + planned * kSpanSecond - clock.now));
+    shared::RecordRequest request = BuildFinalMinuteRequest(view.reserve, view.settings, device_);
+    request.minutes = static_cast<std::uint32_t>(fromNow / 60);
+    request.marginSeconds = FollowMarginSeconds(fromNow % 60, view.settings.EndSeconds());
     if (phase_ != 1) {
-        leadSeconds_ = CeilSeconds(SpanOf(view.reserve.start) - clock.now);
+        leadSeconds_ = CeilSeconds(reservedStart - clock.now);
+        askedAt_ = clock.now;
+        coverFrom_ = SpanOf(event.start);
         file_.Begin(shared::RecordFileName(request), true);
         phase_ = 1;  // asked for: not again at r <= 1 s
     }
     rec_.WriteRec(request, viewer_);
     manager_->AutoDeleteForSpace();
     if (Pause(kBetweenPostsMs)) return false;
-    shared::PostPluginStartRec(viewer_, static_cast<std::uint32_t>(reserve.channelValue),
-                               reserve.serviceId);
+    shared::PostPluginStartRec(viewer_, static_cast<std::uint32_t>(view.reserve.channelValue),
+                               view.reserve.serviceId);
     if (view.settings.NoInfoLog == 0) {
         if (Pause(kBetweenPostsMs)) return false;
         shared::PostPluginRequestProgramText(viewer_);
@@ -172,7 +182,7 @@ void RecordThread::AdjustChainedToOnAir(const ReserveEntry& current,
     if (slot_->chainedFlag != 1 || !slot_->chainedReserve) return;
     ReserveEntry& chained = *slot_->chainedReserve;
     if (!SameFollowedChannel(chained, current)) return;
-    const TimeSpan presentEnd = SpanOf(event.start) + MinutesSpan(event.durationMinutes);
+    const TimeSpan presentEnd = PresentEnd(event);
     const platform::SYSTEMTIME before = chained.start;
     if (chained.eventId == event.nextEventId && SpanOf(chained.start) != SpanOf(event.nextStart)) {
         chained.start = event.nextStart;

@@ -2,8 +2,11 @@
 // viewer, follows a change of the programme's length in follow mode, ends the recording (earlier
 // when a chained reservation on the same device takes over) and hands the slot over.
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "platform/process_snapshot.h"
+#include "platform/window_messages.h"
 #include "shared/plugin_posts.h"
 #include "shared/shared_memory_readers.h"
 #include "timer_core/recording/friio_view_processes.h"
@@ -26,6 +29,9 @@ constexpr TimeSpan kLastMinute = 60 * kSpanSecond;
 constexpr TimeSpan kLostBeforeEnd = 120 * kSpanSecond;
 // The hand-over to a chained reservation leaves this much to the viewer's change.
 constexpr int kHandOverSeconds = 20;
+// What a whole recording may lack at either end: the viewer takes the stream in chunks, and the
+// thread looks at the file once a cycle.
+constexpr std::int64_t kWholeSlackSeconds = 5;
 
 TimeSpan SpanOf(const platform::SYSTEMTIME& time) {
     return static_cast<TimeSpan>(LocalFileTime(time));
@@ -33,6 +39,17 @@ TimeSpan SpanOf(const platform::SYSTEMTIME& time) {
 
 std::int64_t OwnSeconds(const ReserveEntry& reserve) {
     return std::int64_t{reserve.durationMinutes} * 60 + reserve.durationSeconds;
+}
+
+// The reserved programme's end as the plug-in tells it: on air, or following the one on air (a
+// programme delayed by an overrun of the one before it). Event ids are a service's own: a record
+// of another service tells nothing of this one.
+std::optional<TimeSpan> ReservedEnd(const ReserveEntry& reserve,
+                                    const shared::PluginEventInfo& event) {
+    if (event.serviceId != reserve.serviceId) return std::nullopt;
+    if (event.eventId == reserve.eventId) return PresentEnd(event);
+    if (event.nextEventId == reserve.eventId) return FollowingEnd(event);
+    return std::nullopt;
 }
 
 bool CurrentWins(const ReserveEntry& current, const ReserveEntry& chained,
@@ -44,7 +61,6 @@ bool CurrentWins(const ReserveEntry& current, const ReserveEntry& chained,
 }  // namespace
 
 bool RecordThread::Recording(const SlotView& view, const CycleClock& clock) {
-    if (phase_ == 0 && !StartRecording(view, clock)) return false;  // the final minute was missed
     continuing_ = false;
     phase_ = 2;
     period_ = kRecordingPeriodMs;
@@ -53,14 +69,31 @@ bool RecordThread::Recording(const SlotView& view, const CycleClock& clock) {
     const std::int64_t length = plannedSeconds_ != 0 ? plannedSeconds_ : own;
     TimeSpan end = start + length * kSpanSecond;
     if (view.chained) end = HandOverEnd(view, end);
+    // The programme's end, or the hand-over before it (a fixed-mode end has the margins' minutes).
+    const TimeSpan coveredUntil = std::min(end, start + own * kSpanSecond);
 
-    if (!IsFriioViewPid(viewer_) && end - clock.now > kLostBeforeEnd) {
+    file_.Look(clock.now);
+    const bool hung = EndViewerIfHung(view);
+    if ((hung || !IsFriioViewPid(viewer_)) && end - clock.now > kLostBeforeEnd) {
         return ViewerLost(view);
     }
-    if (clock.now > end + view.settings.EndSeconds() * kSpanSecond) return FinishRecording(view);
-    if (view.chained) plannedSeconds_ = LengthBeforeChained(view, own);
-    if (end - clock.now <= kLastMinute) period_ = kLastMinutePeriodMs;
+    if (clock.now > end + view.settings.EndSeconds() * kSpanSecond) {
+        return FinishRecording(view, clock, coveredUntil);
+    }
+    if (view.chained)
+        plannedSeconds_ = LengthBeforeChained(view.reserve, view.next, own, view.settings);
+    // Every second in the last minute, so that the last growth of the file is seen to the second.
+    if (coveredUntil - clock.now <= kLastMinute || end - clock.now <= kLastMinute) {
+        period_ = kLastMinutePeriodMs;
+    }
+    ProbeViewer();
     return FollowLength(view);
+}
+
+void RecordThread::ProbeViewer() const {
+    platform::HWND window = 0;
+    if (viewer_ != 0 && shared::ReadPluginPostHwnd(viewer_, &window) == 1 && window != 0)
+        platform::PostMessageW(window, platform::WM_NULL, 0, 0);
 }
 
 // The end moved ahead for a chained reservation that follows on without a gap: the viewer's
@@ -81,14 +114,12 @@ TimeSpan RecordThread::HandOverEnd(const SlotView& view, TimeSpan end) const {
     return end;
 }
 
-// The seconds the current reservation records before a chained one: its own length, cut at the
-// chained start when both overlap and the chained reservation wins.
-std::int64_t RecordThread::LengthBeforeChained(const SlotView& view,
-                                               std::int64_t ownSeconds) const {
-    const TimeSpan start = SpanOf(view.reserve.start);
-    const TimeSpan chainedStart = SpanOf(view.next.start);
+std::int64_t LengthBeforeChained(const ReserveEntry& current, const ReserveEntry& chained,
+                                 std::int64_t ownSeconds, const TimerSettings& settings) {
+    const TimeSpan start = SpanOf(current.start);
+    const TimeSpan chainedStart = SpanOf(chained.start);
     if (start + ownSeconds * kSpanSecond < chainedStart) return ownSeconds;
-    if (CurrentWins(view.reserve, view.next, view.settings)) return ownSeconds;
+    if (CurrentWins(current, chained, settings)) return ownSeconds;
     return (chainedStart - start) / kSpanSecond;
 }
 
@@ -104,7 +135,8 @@ bool RecordThread::ViewerLost(const SlotView& view) {
     return false;
 }
 
-bool RecordThread::FinishRecording(const SlotView& view) {
+bool RecordThread::FinishRecording(const SlotView& view, const CycleClock& clock,
+                                   TimeSpan coveredUntil) {
     if (view.reserve.follow != 0) {
         // The viewer's own end; the plug-in is told nothing more.
         CloseViewer(viewer_);
@@ -112,15 +144,13 @@ bool RecordThread::FinishRecording(const SlotView& view) {
     } else if (IsFriioViewPid(viewer_)) {
         CloseViewer(viewer_);
     }
+    // What the viewer still wrote as it closed counts as written at its close.
+    file_.Look(clock.now);
     const std::int64_t planned = plannedSeconds_;
-    // Only a file that grew is a recording: a viewer that hung, was killed or never began
-    // leaves the slot with the note of a recording cut short.
-    const bool recorded = file_.HoldsRecording();
-    if (!recorded)
-        ReportFailure(L"the recording holds nothing (" + file_.Path() + L")", view.reserve);
+    const bool whole = RecordedWhole(view, coveredUntil);
     if (!Change(view, [&] {
             ReserveEntry& current = *view.current;
-            AppendNote(current.resultText, recorded ? kNoteRecorded : kNoteViewerLost);
+            AppendNote(current.resultText, whole ? kNoteRecorded : kNoteViewerLost);
             current.assigned = 0;
             if (planned != 0) {
                 // In fixed mode this length has the margins' minutes in it.
@@ -154,41 +184,38 @@ bool RecordThread::FinishRecording(const SlotView& view) {
     return true;
 }
 
+// "録画終了" is for a recording that was asked for by the programme's start and whose file still
+// grew at the moment it had to run to, both but for a few seconds: a viewer that was killed,
+// stopped or hung, or that could not write any more, leaves a file that stopped growing earlier;
+// one asked for late (a chained programme whose tuner was held beyond its start) misses the
+// beginning.
+bool RecordThread::RecordedWhole(const SlotView& view, TimeSpan coveredUntil) const {
+    const TimeSpan slack = kWholeSlackSeconds * kSpanSecond;
+    if (askedAt_ > coverFrom_ + slack) {
+        ReportFailure(L"the recording was asked for " +
+                          std::to_wstring(CeilSeconds(askedAt_ - coverFrom_)) +
+                          L" s after the programme's start",
+                      view.reserve);
+        return false;
+    }
+    if (file_.GrewSince(coveredUntil - slack)) return true;
+    const bool grew = file_.GrewSince(std::numeric_limits<TimeSpan>::min());
+    ReportFailure(std::wstring(grew ? L"the recording stopped growing before its end ("
+                                    : L"the recording holds nothing (") +
+                      file_.Path() + L")",
+                  view.reserve);
+    return false;
+}
+
 bool RecordThread::FollowLength(const SlotView& view) {
     if (view.reserve.follow == 0) return true;
     shared::PluginEventInfo event;
     if (!shared::ReadPluginEvent(viewer_, &event) || !HoldsProgrammeLengths(event)) return true;
     const ReserveEntry& reserve = view.reserve;
-    // Event ids are a service's own: a record of another service tells nothing of this one.
-    if (event.eventId != reserve.eventId || event.serviceId != reserve.serviceId) return true;
-    const std::int64_t present = std::int64_t{event.durationMinutes} * 60 + event.durationSeconds;
-    const std::int64_t own = OwnSeconds(reserve);
-    if (present != own) {
-        const std::int64_t length =
-            view.chained ? LengthBeforeChained(view, present) : std::max(present, own);
-        if (length != plannedSeconds_) {
-            ReserveEntry changed = reserve;
-            changed.durationMinutes = static_cast<std::uint32_t>(length / 60);
-            changed.durationSeconds = static_cast<std::uint32_t>(length % 60);
-            if (!Change(view, [&] {
-                    view.current->durationMinutes = changed.durationMinutes;
-                    view.current->durationSeconds = changed.durationSeconds;
-                })) {
-                return false;
-            }
-            plannedSeconds_ = length;
-            shared::RecordRequest request;
-            BuildRecordRequest(&changed, &request, *manager_, device_);
-            request.noErrLog = static_cast<std::uint32_t>(view.settings.NoErrLog);
-            // The plug-in makes the viewer's planned length minutes x 60 + margin - 5 seconds
-            // from the start of the recording: the margin covers the time from that start to
-            // the reservation's, which the minutes count from, and EndSec.
-            request.marginSeconds = FollowMarginSeconds(leadSeconds_, view.settings.EndSeconds());
-            rec_.WriteRec(request, viewer_);
-            shared::PostPluginUpdateRecLength(viewer_, request.minutes, request.marginSeconds);
-            PostUnlessStopped(WM_RESERVATION_UPDATED);
-        }
-    }
+    const std::optional<TimeSpan> reservedEnd = ReservedEnd(reserve, event);
+    if (!reservedEnd) return true;
+    if (!FollowEnd(view, *reservedEnd)) return false;
+    if (event.eventId != reserve.eventId) return true;
     if (view.chained && view.next.channelValue == reserve.channelValue && view.next.follow != 0 &&
         view.next.eventId == event.nextEventId &&
         SpanOf(view.next.start) != SpanOf(event.nextStart)) {
@@ -198,6 +225,42 @@ bool RecordThread::FollowLength(const SlotView& view) {
             view.chained->durationMinutes = static_cast<std::uint32_t>(event.nextDurationMinutes);
         });
     }
+    return true;
+}
+
+// The recording runs to the reserved programme's end as the broadcaster tells it now (an
+// extension on air, or a start delayed while it records): lengths count from the reservation's
+// start. A programme that ends earlier keeps the reserved length, unless a chained reservation
+// follows.
+bool RecordThread::FollowEnd(const SlotView& view, TimeSpan reservedEnd) {
+    const ReserveEntry& reserve = view.reserve;
+    const std::int64_t wanted = CeilSeconds(reservedEnd - SpanOf(reserve.start));
+    const std::int64_t own = OwnSeconds(reserve);
+    if (wanted <= 0 || wanted == own) return true;
+    const std::int64_t length = view.chained
+                                    ? LengthBeforeChained(reserve, view.next, wanted, view.settings)
+                                    : std::max(wanted, own);
+    if (length == plannedSeconds_) return true;
+    ReserveEntry changed = reserve;
+    changed.durationMinutes = static_cast<std::uint32_t>(length / 60);
+    changed.durationSeconds = static_cast<std::uint32_t>(length % 60);
+    if (!Change(view, [&] {
+            view.current->durationMinutes = changed.durationMinutes;
+            view.current->durationSeconds = changed.durationSeconds;
+        })) {
+        return false;
+    }
+    plannedSeconds_ = length;
+    shared::RecordRequest request;
+    BuildRecordRequest(&changed, &request, *manager_, device_);
+    request.noErrLog = static_cast<std::uint32_t>(view.settings.NoErrLog);
+    // The plug-in makes the viewer's planned length minutes x 60 + margin - 5 seconds from the
+    // start of the recording: the margin covers the time from that start to the reservation's,
+    // which the minutes count from, and EndSec.
+    request.marginSeconds = FollowMarginSeconds(leadSeconds_, view.settings.EndSeconds());
+    rec_.WriteRec(request, viewer_);
+    shared::PostPluginUpdateRecLength(viewer_, request.minutes, request.marginSeconds);
+    PostUnlessStopped(WM_RESERVATION_UPDATED);
     return true;
 }
 

@@ -20,6 +20,7 @@ constexpr std::size_t kSideFileRooms[] = {0, 4, 12};
 void RecordingFileCheck::Begin(const std::wstring& name, bool throughPlugIn) {
     paths_.clear();
     path_.clear();
+    lastGrowth_.reset();
     std::wstring folder;
     shared::ReadFriioSavePath(&folder);
     if (folder.empty() && !throughPlugIn) folder = platform::GetDocumentsFolder();
@@ -31,23 +32,28 @@ void RecordingFileCheck::Begin(const std::wstring& name, bool throughPlugIn) {
                 paths_.push_back(std::move(path));
         }
     }
-    before_ = Look();
+    // An earlier recording of that name is replaced: only growth beyond what is there now, or
+    // after the replacement began anew, is this recording's.
+    lastSize_ = Size().value_or(0);
 }
 
-bool RecordingFileCheck::HoldsRecording() const {
+void RecordingFileCheck::Look(std::int64_t now) {
+    if (paths_.empty()) return;
+    const std::uint64_t size = Size().value_or(0);
+    if (size > lastSize_) lastGrowth_ = std::max(now, lastGrowth_.value_or(now));
+    lastSize_ = size;
+}
+
+bool RecordingFileCheck::GrewSince(std::int64_t time) const {
     if (paths_.empty()) return true;
-    const std::optional<State> now = Look();
-    if (!now || now->size == 0) return false;
-    return !before_ || now->size != before_->size ||
-           platform::FileTimeToU64(now->written) != platform::FileTimeToU64(before_->written);
+    return lastGrowth_ && *lastGrowth_ >= time;
 }
 
-std::optional<RecordingFileCheck::State> RecordingFileCheck::Look() const {
+std::optional<std::uint64_t> RecordingFileCheck::Size() const {
     for (const std::wstring& path : paths_) {
         const std::wstring name = path.substr(platform::FolderOf(path).size());
         for (const platform::FindData& found : platform::FindFiles(path)) {
-            if (found.fileName == name && !found.IsDirectory())
-                return State{found.size, found.lastWriteTime};
+            if (found.fileName == name && !found.IsDirectory()) return found.size;
         }
     }
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include "platform/debug_output.h"
 #include "platform/file_operations.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "shared/friio_save_path.h"
 #include "shared/plugin_posts.h"
 #include "timer_core/recording/device_lock.h"
@@ -109,8 +110,18 @@ int StartViewerRecording(int m, std::int64_t lead, TimerManager& manager, RecThr
                             static_cast<std::uint32_t>(view.reserve.channelValue), name,
                             view.device, view.settings.NoErrLog);
     if (pid == 0) ReportFailure(L"the recording viewer could not be started", view.reserve);
-    const std::lock_guard lock(manager.DataLock());
-    if (!slot.StopRequested()) slot.viewerProcessId = pid;
+    bool orphaned = false;
+    {
+        const std::lock_guard lock(manager.DataLock());
+        if (!slot.StopRequested()) {
+            slot.viewerProcessId = pid;
+        } else {
+            orphaned = pid != 0 && !slot.leaveViewerRunning;
+        }
+    }
+    // Started for a slot that was let go of meanwhile (its reservation deleted): it would record
+    // what nobody wants any more.
+    if (orphaned) platform::TerminateProcess(pid, static_cast<platform::UINT>(-1));
     return minutes;
 }
 

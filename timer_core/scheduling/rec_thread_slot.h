@@ -47,6 +47,10 @@ class RecThreadSlot {
     std::shared_ptr<ReserveEntry> currentReserve;
     std::int32_t chainedFlag = 0;  // 1 = chainedReserve is recorded next
     std::shared_ptr<ReserveEntry> chainedReserve;
+    // Set, before the stop, when the owner stops the slot because the program closes: the viewer
+    // goes on with its recording (one in fixed mode until its length is up, one in follow mode
+    // until the plug-in ends it) instead of being closed with the slot.
+    bool leaveViewerRunning = false;
 
     // The manager the slot belongs to: a handle on the same state as the main window's manager,
     // which stays valid while the thread runs (set once, before the thread starts).

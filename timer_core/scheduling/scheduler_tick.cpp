@@ -58,7 +58,7 @@ int TimerManager::Tick(int mode) {
     ReleasedSlots released;
     {
         const std::lock_guard lock(state_->dataLock);
-        ReapEndedSlots(released);
+        ReapEndedSlots(released, true);
     }
     StopReleased(released);
     NextWakeUp(false);  // the tick only re-arms

@@ -150,8 +150,10 @@ void TimerManager::StopAllRecordThreads() {
         const std::lock_guard lock(state_->dataLock);
         for (int group : {kTerrestrialGroup, kSatelliteGroup}) {
             SlotList& slots = GroupSlots(group);
-            while (!slots.empty())
+            while (!slots.empty()) {
+                slots.front()->leaveViewerRunning = true;
                 released.push_back(ReleaseSlot(group, 0));
+            }
         }
     }
     StopReleased(released);
@@ -244,13 +246,19 @@ void TimerManager::StopReleased(std::vector<std::shared_ptr<RecThreadSlot>>& rel
     released.clear();
 }
 
-void TimerManager::ReapEndedSlots(std::vector<std::shared_ptr<RecThreadSlot>>& released) {
+void TimerManager::ReapEndedSlots(std::vector<std::shared_ptr<RecThreadSlot>>& released,
+                                  bool withLetGo) {
     for (int group : {kTerrestrialGroup, kSatelliteGroup}) {
         if (state_->settings.TunerCountOf(group) <= 0) continue;
         SlotList& slots = GroupSlots(group);
         for (std::size_t i = slots.size(); i-- > 0;) {
             const RecThreadSlot& slot = *slots[i];
-            if (!slot.thread || slot.thread->HasEnded()) released.push_back(ReleaseSlot(group, i));
+            // A thread that let go of its reservations holds its tuner no longer: the
+            // reservation it gave back may need that tuner at once (the tick that a start move
+            // asks for), before the thread has quite ended.
+            const bool letGo = withLetGo && !slot.currentReserve;
+            if (!slot.thread || slot.thread->HasEnded() || letGo)
+                released.push_back(ReleaseSlot(group, i));
         }
     }
 }

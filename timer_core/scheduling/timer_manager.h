@@ -128,11 +128,12 @@ class TimerManager {
     // valid date, or null.
     ReserveEntry* GetNextReserve() const;
 
-    // Releases the reservation from every slot (stopping a slot that records it), then removes
-    // it from the store.
+    // Releases the reservation from every slot (stopping a slot that records it, whose viewer
+    // then stops recording and closes), then removes it from the store.
     void DeleteReserve(std::int32_t id);
 
-    // Stops and removes every slot of both groups.
+    // Stops and removes every slot of both groups, as the program closes: the viewers that
+    // record are left to finish their recordings.
     void StopAllRecordThreads();
 
     // One debug line per slot: its reservation and the chained one.
@@ -203,8 +204,10 @@ class TimerManager {
     void DropChained(RecThreadSlot& slot) const;
     // Waits for released slots to end, without holding the data lock.
     static void StopReleased(std::vector<std::shared_ptr<RecThreadSlot>>& released);
-    // Under the data lock: releases the slots whose thread has ended, in groups with tuners.
-    void ReapEndedSlots(std::vector<std::shared_ptr<RecThreadSlot>>& released);
+    // Under the data lock: releases the slots whose thread has ended, in groups with tuners;
+    // withLetGo (the tick, which plans what they gave back at once) also those whose thread has
+    // let go of its reservations (after a start move) and only ends.
+    void ReapEndedSlots(std::vector<std::shared_ptr<RecThreadSlot>>& released, bool withLetGo);
     // Waits up to 500 ms, without the data lock, for each record thread that has given its
     // reservation up (its assigned flag is 0) and is about to end, so that the reaping finds it
     // ended.

@@ -64,7 +64,7 @@ int TimerManager::NextWakeUp(bool askSuppressionList) {
         if (const ReserveEntry* next = GetNextReserve()) {
             if (const std::uint64_t start = LocalFileTime(next->start)) nextStart = start;
         }
-        ReapEndedSlots(released);
+        ReapEndedSlots(released, false);
         for (int group : {kTerrestrialGroup, kSatelliteGroup}) {
             if (state_->settings.TunerCountOf(group) <= 0) continue;
             for (const auto& slot : GroupSlots(group)) {
