@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/fd_io.h"
 #include "platform/process_identity.h"
@@ -51,6 +52,10 @@ void Store(T& field, T value, std::memory_order order = std::memory_order_relaxe
 // A reader that finds a writer at work this often gives up waiting: the writer has died in the
 // middle (the next writer mends the sequence), and a clock reading must never hang.
 constexpr int kReadAttempts = 100000;
+// A writer that cannot have the file's lock this long finds it held by a process that was stopped
+// while it wrote (a debugger, SIGSTOP): its change is left out rather than every program of the
+// world waiting for that process.
+constexpr std::chrono::milliseconds kWriterLockLimit(500);
 
 }  // namespace
 
@@ -123,8 +128,7 @@ template <typename Change>
 void SharedClockState::Write(std::int64_t nowNs, Change change) {
     if (data_ == nullptr) return;
     const std::lock_guard lock(writer_);
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    if (FlockWithin(fd_, LOCK_EX, kWriterLockLimit) != 0) return;
     std::uint64_t sequence = Load(data_->sequence);
     if ((sequence & 1) != 0) ++sequence;  // a writer died in the middle
     // An acquiring exchange: no change below moves before the odd sequence number.

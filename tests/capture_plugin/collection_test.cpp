@@ -73,7 +73,7 @@ class CollectionTest : public ::testing::Test {
     void Post(platform::UINT message) {
         platform::PostMessageW(Dlg().GetSafeHwnd(), message, 0, 0);
     }
-    bool WaitForStatus(int status, int timeoutMs = 20000) {
+    bool WaitForStatus(int status, int timeoutMs = test_support::kBusyMachineMs) {
         return WaitUntil([&] { return Dlg().LastPublishedStatus() == status; }, timeoutMs);
     }
     // The worker ends a collection by posting its message to the window and then publishing the

@@ -130,7 +130,8 @@ class WindowMessagesTest : public ::testing::Test {
         Dlg().SendMessage(message, wParam, lParam);
     }
     // The posts to the viewer's window that arrive within a short (real) while.
-    std::vector<platform::MSG> PostsAfter(std::size_t count, int timeoutMs = 10000) {
+    std::vector<platform::MSG> PostsAfter(std::size_t count,
+                                          int timeoutMs = test_support::kBusyMachineMs) {
         test_support::WaitUntil([&] { return host_.Posts().size() >= count; }, timeoutMs);
         return host_.Posts();
     }

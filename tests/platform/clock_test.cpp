@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/process_identity.h"
+#include "platform/runtime_folder.h"
 #include "platform/window_messages.h"
 #include "tests/support/helper_process.h"
 #include "tests/support/sandbox.h"
@@ -338,6 +340,25 @@ TEST_F(ClockHoldTest, AThreadAtWorkHoldsTheClockAndLetsGoOfItWhileItWaits) {
     TerminateProcess(pid, 1);
     EXPECT_EQ(WaitForProcess(pid, 60000), WAIT_OBJECT_0);
     EXPECT_EQ(there_->HoldsEndedByBound(), 0);
+}
+
+// A program stopped while it held the lock of the clock's shared state (a debugger, SIGSTOP)
+// keeps no other program of the world waiting: a hold is then left out, and the clock runs on.
+TEST_F(ClockHoldTest, AProgramStoppedWhileItHoldsTheStatesLockKeepsNoOneWaiting) {
+    std::filesystem::path state;
+    for (const auto& entry : std::filesystem::directory_iterator(RuntimeFolder())) {
+        if (entry.path().filename().string().starts_with("simclock-")) state = entry.path();
+    }
+    ASSERT_FALSE(state.empty());
+    test_support::HelperProcess holder(PLATFORM_TEST_HELPER,
+                                       {"stop-holding", "path", state.string()});
+    ASSERT_TRUE(holder.Expect("holding").has_value());
+    ASSERT_TRUE(test_support::WaitUntil([&] { return IsProcessStopped(holder.Pid()); }));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(here_->BeginStartUpHold(), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    EXPECT_GT(ClockSecondsOver(*there_, 100), 50.0);
+    holder.Kill();
 }
 
 }  // namespace

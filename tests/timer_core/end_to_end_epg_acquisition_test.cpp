@@ -134,7 +134,7 @@ TEST(EndToEndEpgAcquisitionTest, BothTunersCollectAtTheEpgTimeAndTheMainWindowRe
     EXPECT_GE(ClockSecondsBetween(firstSeen, bothSeen), 4.0);
 
     // Each collects one channel (at least a minute), then is closed; then 0x474.
-    const auto acquired = world.WaitForMessage(timer_core::WM_EPG_ACQUIRED, 1, 60000);
+    const auto acquired = world.WaitForMessage(timer_core::WM_EPG_ACQUIRED, 1, kBusyMachineMs);
     ASSERT_TRUE(acquired.has_value());
     EXPECT_TRUE(world.ViewerPids().empty());
     EXPECT_GE(ClockSecondsBetween(epgTime, *acquired), 60.0);

@@ -23,7 +23,7 @@
 namespace timer_core_test {
 namespace {
 
-constexpr std::uint32_t kMinato = 21;                        // terrestrial
+constexpr std::uint32_t kMinato = 21;                         // terrestrial
 constexpr std::uint32_t kBsMinato = (11727u << 16) | 0x4010;  // BS
 constexpr std::uint16_t kBsMinatoService = 101;
 constexpr std::int64_t kSecond = 10'000'000;  // FILETIME units
@@ -125,9 +125,9 @@ TEST(EndToEndRealClockTest, TheEpgAcquisitionWaitsForViewersThatTakeEightSeconds
                                    {3, hour + kHour, kHour, "みなと番組三"}};
     TimerWorldOptions options = SlowViewersOnTheRealClock(Broadcast(hours, hours));
     const platform::SYSTEMTIME at = Time(epgTime);
-    options.timerIni = {
-        {L"Orvandel", L"Count", L"1"},
-        {L"Orvandel", L"0", std::to_wstring(at.wHour) + L"," + std::to_wstring(at.wMinute) + L",1"}};
+    options.timerIni = {{L"Orvandel", L"Count", L"1"},
+                        {L"Orvandel", L"0",
+                         std::to_wstring(at.wHour) + L"," + std::to_wstring(at.wMinute) + L",1"}};
     TimerWorld world(options);
     ASSERT_TRUE(world.Start());
     std::string armed;

@@ -254,7 +254,7 @@ TEST_F(EndToEndRecordingScenarioTest, AFixedTimeRecordingOnTheTerrestrialTuner) 
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.AddReservation(Reservation(L"みなとニュース", news, 0)));
 
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     const auto recording = Find(world, "みなとニュース");
     ASSERT_TRUE(recording.has_value());
@@ -291,7 +291,7 @@ TEST_F(EndToEndRecordingScenarioTest, FollowModeRecordsAProgrammeMovedFiveMinute
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.AddReservation(Reservation(L"みなとニュース", news, 1)));
 
-    const auto rescheduled = world.WaitForMessage(timer_core::WM_RESCHEDULE, 1, 20000);
+    const auto rescheduled = world.WaitForMessage(timer_core::WM_RESCHEDULE, 1, kBusyMachineMs);
     ASSERT_TRUE(rescheduled.has_value());
     const auto moved = Stored(world, L"みなとニュース");
     ASSERT_TRUE(moved.has_value());
@@ -299,7 +299,7 @@ TEST_F(EndToEndRecordingScenarioTest, FollowModeRecordsAProgrammeMovedFiveMinute
     EXPECT_EQ(moved->resultText, L"開始時間が変わりました(予約時 2026/12/04 10:00) ");
     EXPECT_TRUE(world.RecordingFiles().empty());
 
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     const auto recording = Find(world, "みなとニュース");
     ASSERT_TRUE(recording.has_value());
@@ -337,7 +337,8 @@ TEST_F(EndToEndRecordingScenarioTest, FollowModeFollowsAProgrammeExtendedByTenMi
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.AddReservation(Reservation(L"みなとニュース", news, 1)));
 
-    const auto updated = world.WaitForMessage(timer_core::WM_RESERVATION_UPDATED, 1, 20000);
+    const auto updated =
+        world.WaitForMessage(timer_core::WM_RESERVATION_UPDATED, 1, kBusyMachineMs);
     ASSERT_TRUE(updated.has_value());
     const auto longer = Stored(world, L"みなとニュース");
     ASSERT_TRUE(longer.has_value());
@@ -353,7 +354,7 @@ TEST_F(EndToEndRecordingScenarioTest, FollowModeFollowsAProgrammeExtendedByTenMi
     ASSERT_TRUE(WaitForClock(world, Plus(end, -30)));
     const auto stopped = StopsAtItsEnd(world, growing->path, end);
     ASSERT_TRUE(stopped.has_value());
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     EXPECT_GE(Clock(*ended), Clock(Plus(end, kEndSec)));
     const auto recording =
@@ -386,7 +387,8 @@ TEST_P(EndToEndExtensionTest, AProgrammeExtendedWhileOnAirIsRecordedToItsNewEnd)
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.AddReservation(Reservation(L"みなと映画", film, 1)));
 
-    const auto updated = world.WaitForMessage(timer_core::WM_RESERVATION_UPDATED, 1, 30000);
+    const auto updated =
+        world.WaitForMessage(timer_core::WM_RESERVATION_UPDATED, 1, kBusyMachineMs);
     ASSERT_TRUE(updated.has_value());
     // Passed on while the programme still runs to its old end, where the viewer would stop
     // (the thread looks every 10 s, every second in the last minute; how soon the plug-in has
@@ -399,7 +401,7 @@ TEST_P(EndToEndExtensionTest, AProgrammeExtendedWhileOnAirIsRecordedToItsNewEnd)
     ASSERT_TRUE(growing.has_value());
     const auto stopped = StopsAtItsEnd(world, growing->path, end);
     ASSERT_TRUE(stopped.has_value());
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     const auto recording =
         ExpectRecordedToItsEnd(world, "みなと映画", L"みなと映画", film.start, end, 10);
@@ -431,7 +433,7 @@ TEST_F(EndToEndRecordingScenarioTest, AViewerKilledThreeMinutesBeforeTheEndEndsT
     world.KillViewer(viewers.front());
     const platform::SYSTEMTIME killed = world.Now();
 
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 20000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     // Within a 10 s cycle or two, long before the normal end.
     EXPECT_LE(SecondsBetween(killed, *ended), 25.0);
@@ -509,7 +511,7 @@ TEST_F(EndToEndRecordingScenarioTest, AViewerThatStopsAnsweringInTheFinalMinuteI
     EXPECT_LT(Clock(replaced), Clock(Plus(news.start, -kStartSec)));
     EXPECT_TRUE(DebugLogHas(world, "the plug-in window of viewer " + std::to_string(first) +
                                        " does not answer; the viewer is ended"));
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 60000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     const platform::SYSTEMTIME end = Plus(news.start, news.seconds);
     const auto recording =
@@ -533,7 +535,7 @@ TEST_F(EndToEndRecordingScenarioTest, ARecordingThatHoldsNothingIsNotReportedAsR
         StopTheFollowingViewer(world, news, L"みなとニュース", Plus(news.start, -kStartSec - 11)),
         0u);
 
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     const platform::SYSTEMTIME end = Plus(news.start, news.seconds);
     EXPECT_GE(Clock(*ended), Clock(Plus(end, kEndSec)));
@@ -596,9 +598,9 @@ TEST_F(EndToEndRecordingScenarioTest, TwoChainedProgrammesOnOneTunerAreBothRecor
     ASSERT_TRUE(world.AddReservation(Reservation(L"みなと歌謡", first, 0)));
     ASSERT_TRUE(world.AddReservation(Reservation(L"みなと劇場", second, 0)));
 
-    const auto chained = world.WaitForMessage(timer_core::WM_RECORDING_CHAINED, 1, 30000);
+    const auto chained = world.WaitForMessage(timer_core::WM_RECORDING_CHAINED, 1, kBusyMachineMs);
     ASSERT_TRUE(chained.has_value());
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     const auto a = Find(world, "みなと歌謡");
     const auto b = Find(world, "みなと劇場");
@@ -641,9 +643,9 @@ TEST_F(EndToEndRecordingScenarioTest, AHigherPriorityProgrammeCutsTheRunningReco
     ASSERT_TRUE(WaitForClock(world, At(10, 0, 30)));
     ASSERT_TRUE(world.AddReservation(Reservation(L"さくら速報", urgent, 0, 4)));
 
-    const auto chained = world.WaitForMessage(timer_core::WM_RECORDING_CHAINED, 1, 30000);
+    const auto chained = world.WaitForMessage(timer_core::WM_RECORDING_CHAINED, 1, kBusyMachineMs);
     ASSERT_TRUE(chained.has_value());
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     const auto cut = Find(world, "みなと特集");
     const auto recorded = Find(world, "さくら速報");
@@ -691,7 +693,7 @@ TEST_F(EndToEndRecordingScenarioTest, AViewerKilled75SecondsBeforeTheEndLeavesTh
     const auto [viewer, killed] = SignalTheViewerAt(world, Plus(end, -75), SIGKILL);
     ASSERT_NE(viewer, 0u);
 
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     EXPECT_GE(Clock(*ended), Clock(Plus(end, kEndSec)));
     const auto stored = Stored(world, L"みなと映画");
@@ -718,7 +720,7 @@ TEST_F(EndToEndRecordingScenarioTest, AViewerThatStopsAnsweringWhileItRecordsIsE
     const auto [viewer, stopped] = SignalTheViewerAt(world, At(10, 2), SIGSTOP);
     ASSERT_NE(viewer, 0u);
 
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 60000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     // Five real seconds are 100 s of this clock, and a cycle of 10 s more.
     EXPECT_LT(Clock(*ended), Clock(At(10, 6)));
@@ -755,9 +757,9 @@ TEST_F(EndToEndRecordingScenarioTest, AChainedProgrammeSqueezedOutByAnExtensionI
     ASSERT_TRUE(world.AddReservation(Reservation(L"みなと中継", first, 1)));
     ASSERT_TRUE(world.AddReservation(Reservation(L"さくら劇場", second, 0)));
 
-    const auto chained = world.WaitForMessage(timer_core::WM_RECORDING_CHAINED, 1, 60000);
+    const auto chained = world.WaitForMessage(timer_core::WM_RECORDING_CHAINED, 1, kBusyMachineMs);
     ASSERT_TRUE(chained.has_value());
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     const auto a = Find(world, "みなと中継");
     const auto b = Find(world, "さくら劇場");
@@ -795,12 +797,13 @@ TEST_F(EndToEndRecordingScenarioTest, AProgrammeDelayedAfterItsRecordingStartedI
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.AddReservation(Reservation(L"みなとニュース", news, 1)));
 
-    const auto updated = world.WaitForMessage(timer_core::WM_RESERVATION_UPDATED, 1, 30000);
+    const auto updated =
+        world.WaitForMessage(timer_core::WM_RESERVATION_UPDATED, 1, kBusyMachineMs);
     ASSERT_TRUE(updated.has_value());
     EXPECT_LT(Clock(*updated), Clock(Plus(news.start, news.seconds)));
     const platform::SYSTEMTIME start = At(10, 2);
     const platform::SYSTEMTIME end = At(10, 7);
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     EXPECT_GE(Clock(*ended), Clock(Plus(end, kEndSec)));
     const auto recording =
@@ -827,7 +830,7 @@ TEST_F(EndToEndRecordingScenarioTest, AProgrammeMovedAMinuteEarlierIsRecorded) {
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.AddReservation(Reservation(L"みなと一分間", short_, 1)));
 
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 60000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     const platform::SYSTEMTIME start = At(10, 5);
     const platform::SYSTEMTIME end = At(10, 7, 30);
@@ -861,7 +864,7 @@ TEST_P(EndToEndLateStartTest, ATimerStartedSecondsBeforeTheProgrammeRecordsIt) {
     TimerWorld world(options);
     ASSERT_TRUE(world.Start());
 
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 60000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     const platform::SYSTEMTIME end = Plus(news.start, news.seconds);
     const auto recording = Find(world, "みなとニュース");
@@ -911,7 +914,7 @@ TEST_F(EndToEndRecordingScenarioTest, AProgrammeWithSecondsReservedFromTheGuideI
     TimerWorld world(Options(At(9, 58, 20), 20, Broadcast(programmes)));
     ASSERT_TRUE(world.Start());
     ASSERT_TRUE(world.AddReservation(entry));
-    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, 30000);
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
     const platform::SYSTEMTIME end = Plus(flash.start, flash.seconds);
     const auto recording = Find(world, "みなと天気速報");

@@ -271,11 +271,11 @@ TEST(EpgAcquisitionRunTest, AViewerSlowToComeUpIsAskedEverySecondUntilItHasHadTh
     expected.insert(expected.end(), 4, "pause 1000");
     expected.push_back("start 1");
     expected.insert(expected.end(), kindWait.begin(), kindWait.end());
-    expected.insert(expected.end(), {"pause 10000", "status 100 0", "0x432 100", "status 101 0",
-                                     "0x432 101", "pause 10000", "status 100 3", "0x434 100",
-                                     "terminate 100", "status 101 3", "0x434 101", "terminate 101",
-                                     "0x474", "terminate 100", "terminate 101",
-                                     "restore positions"});
+    expected.insert(
+        expected.end(),
+        {"pause 10000", "status 100 0", "0x432 100", "status 101 0", "0x432 101", "pause 10000",
+         "status 100 3", "0x434 100", "terminate 100", "status 101 3", "0x434 101", "terminate 101",
+         "0x474", "terminate 100", "terminate 101", "restore positions"});
     EXPECT_EQ(slow.log, expected);
     EXPECT_TRUE(slow.debug.empty());
 
@@ -302,9 +302,9 @@ TEST(EpgAcquisitionRunTest, AViewerSlowToComeUpIsAskedEverySecondUntilItHasHadTh
     stopped.kindReadsBeforeUp = {{0, 30}};
     stopped.stopAtPause = 5;  // the delay, the start pause, three polls
     RunEpgAcquisition(stopped, 0);
-    EXPECT_EQ(stopped.log, (Log{"remember positions", "pause 0", "start 0", "pause 4000",
-                                "pause 1000", "pause 1000", "pause 1000", "end 100",
-                                "restore positions"}));
+    EXPECT_EQ(stopped.log,
+              (Log{"remember positions", "pause 0", "start 0", "pause 4000", "pause 1000",
+                   "pause 1000", "pause 1000", "end 100", "restore positions"}));
 }
 
 TEST(EpgAcquisitionRunTest, AViewerAlreadyRunningForARecordingCancelsTheRun) {

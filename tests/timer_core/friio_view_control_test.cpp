@@ -143,7 +143,8 @@ TEST_F(FriioViewControlTest, AViewerThatDoesNotCloseIsTerminatedAfterNineChecks)
     std::ifstream lines(log);
     bool noted = false;
     for (std::string line; std::getline(lines, line);)
-        noted |= line == "FriioView " + std::to_string(pid) + " did not close when asked; ending it";
+        noted |=
+            line == "FriioView " + std::to_string(pid) + " did not close when asked; ending it";
     EXPECT_TRUE(noted);
     platform::DWORD code = 0;
     EXPECT_TRUE(platform::GetExitCodeProcess(pid, &code));

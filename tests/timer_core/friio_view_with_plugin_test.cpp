@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/collection_world.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -18,10 +17,12 @@
 #include "shared/shared_memory_layouts.h"
 #include "shared/shared_memory_readers.h"
 #include "tests/support/private_runtime.h"
+#include "tests/support/wait_until.h"
 #include "tests/timer_core/fake_viewer.h"
 #include "timer_core/recording/friio_view_launcher.h"
 #include "timer_core/recording/friio_view_processes.h"
 #include "timer_core/recording/friio_view_windows.h"
+#include "tools/collection_world.h"
 
 namespace timer_core {
 namespace {
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 using timer_core_test::WaitUntil;
 
 // Generous: the viewer is a Qt program and the machine may be busy.
-constexpr int kViewerStartMs = 20000;
+constexpr int kViewerStartMs = test_support::kBusyMachineMs;
 
 const std::string kVideoPos("\x0A\0\0\0\x14\0\0\0\x6E\x01\0\0\x28\x01\0\0", 16);
 const std::string kControlPos("\x1E\0\0\0\x28\0\0\0\x82\x01\0\0\x3C\x01\0\0", 16);
@@ -84,7 +85,7 @@ class FriioViewWithPluginTest : public ::testing::Test {
 
     timer_core_test::PrivateHome home_;
     tools::CollectionWorld world_{timer_core_test::FreshFolder("world"),
-                                          fs::path(FRIIOVIEW_PATH).parent_path()};
+                                  fs::path(FRIIOVIEW_PATH).parent_path()};
     FriioViewLauncher launcher_;
     platform::DWORD pid_ = 0;
 };

@@ -122,9 +122,8 @@ TEST(IepgReaderTest, NumbersNoProgrammeHasAreRefusedNotWrapped) {
           Case{L"month: ", L"month: 0"}, Case{L"date: ", L"date: 32"},
           Case{L"date: ", L"date: 31", L"month: 11"}, Case{L"start: ", L"start: 25:61"},
           Case{L"start: ", L"start: 21:60"}, Case{L"end: ", L"end: 24:01"},
-          Case{L"end: ", L"end: 25:00"},
-          Case{L"end: ", L"end: 21:-5"}, Case{L"program-id: ", L"program-id: 65536"},
-          Case{L"program-id: ", L"program-id: -1"}}) {
+          Case{L"end: ", L"end: 25:00"}, Case{L"end: ", L"end: 21:-5"},
+          Case{L"program-id: ", L"program-id: 65536"}, Case{L"program-id: ", L"program-id: -1"}}) {
         IepgRecord record;
         EXPECT_EQ(ParseIepgVer2(&record, With(With(Lines(), L"month: ", c.month), c.key, c.line)),
                   0)
@@ -132,12 +131,12 @@ TEST(IepgReaderTest, NumbersNoProgrammeHasAreRefusedNotWrapped) {
     }
     // The edges of the calendar and the clock still read.
     IepgRecord record;
-    const auto edges = With(With(With(With(Lines(), L"year: ", L"year: 2028"), L"month: ",
-                                      L"month: 2"),
-                                 L"date: ", L"date: 29"),
-                            L"program-id: ", L"program-id: 65535");
-    ASSERT_EQ(ParseIepgVer2(&record, With(With(edges, L"start: ", L"start: 23:59"), L"end: ",
-                                          L"end: 0:00")),
+    const auto edges =
+        With(With(With(With(Lines(), L"year: ", L"year: 2028"), L"month: ", L"month: 2"), L"date: ",
+                  L"date: 29"),
+             L"program-id: ", L"program-id: 65535");
+    ASSERT_EQ(ParseIepgVer2(&record,
+                            With(With(edges, L"start: ", L"start: 23:59"), L"end: ", L"end: 0:00")),
               1);
     EXPECT_EQ(record.start.wDay, 29);
     EXPECT_EQ(record.durationMinutes, 1);

@@ -20,8 +20,8 @@
 #include "platform/file_handle.h"
 #include "platform/known_folders.h"
 #include "platform/paths.h"
-#include "tests/support/sandbox.h"
 #include "tests/support/broadcast_expectations.h"
+#include "tests/support/sandbox.h"
 
 namespace timer_core {
 namespace {

@@ -41,11 +41,10 @@ std::string Line(const std::string& title, int day, const std::string& id,
 }
 
 TEST_F(ProgramFileTest, LoadSkipsWhatIsNoReservationAndSaveKeepsBrokenLinesAtTheEnd) {
-    const std::string broken =
-        Line("no eleventh tab", 1, "8", "\r\n") +
-        "2090-05-01\t21:00\t00:30\tno slash\tx\t1\t2\t3\t4\t5\t6\t\r\n"
-        "2090/05/01\t2100\t00:30\tno colon\tx\t1\t2\t3\t4\t5\t6\t\r\n"
-        "2090/05/01\t21:00\t0030\tno colon\tx\t1\t2\t3\t4\t5\t6\t\r\n";
+    const std::string broken = Line("no eleventh tab", 1, "8", "\r\n") +
+                               "2090-05-01\t21:00\t00:30\tno slash\tx\t1\t2\t3\t4\t5\t6\t\r\n"
+                               "2090/05/01\t2100\t00:30\tno colon\tx\t1\t2\t3\t4\t5\t6\t\r\n"
+                               "2090/05/01\t21:00\t0030\tno colon\tx\t1\t2\t3\t4\t5\t6\t\r\n";
     WriteProgram(
         ";2090/05/01\t21:00\t00:30\tcomment\tx\t1\t2\t3\t4\t5\t6\t\r\n"
         "\r\n"

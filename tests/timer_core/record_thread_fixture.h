@@ -31,6 +31,7 @@
 #include "shared/shared_memory_block.h"
 #include "shared/shared_memory_layouts.h"
 #include "shared/window_message_ids.h"
+#include "tests/support/wait_until.h"
 #include "tests/timer_core/fake_viewer.h"
 #include "tests/timer_core/scheduler_fixture.h"
 #include "timer_core/recording/friio_view_launcher.h"
@@ -120,7 +121,8 @@ class MessageLog : public platform::WindowTarget {
     }
     int Count(platform::UINT message) const { return static_cast<int>(Of(message).size()); }
     // Waits, in real time, until `count` messages of the kind have come.
-    bool WaitFor(platform::UINT message, int count = 1, int timeoutMs = 20000) const {
+    bool WaitFor(platform::UINT message, int count = 1,
+                 int timeoutMs = test_support::kBusyMachineMs) const {
         return timer_core_test::WaitUntil([&] { return Count(message) >= count; }, timeoutMs);
     }
 

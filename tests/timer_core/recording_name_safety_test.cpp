@@ -18,6 +18,7 @@
 #include "shared/shared_memory_readers.h"
 #include "tests/support/private_runtime.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/wait_until.h"
 #include "tests/timer_core/fake_viewer.h"
 #include "timer_core/recording/friio_view_launcher.h"
 #include "timer_core/recording/slot_recording_start.h"
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using timer_core_test::WaitUntil;
 
-constexpr int kViewerStartMs = 30000;
+constexpr int kViewerStartMs = test_support::kBusyMachineMs;
 
 const std::wstring kTitles[] = {
     L"/" + std::wstring(300, L'長') + L"/../" + std::wstring(300, L'名'),

@@ -45,6 +45,7 @@
 #include "platform/system_time.h"
 #include "platform/win_types.h"
 #include "tests/support/helper_process.h"
+#include "tests/support/wait_until.h"
 #include "timer_core/recording/main_window_messages.h"
 #include "timer_core/reservations/reserve_entry.h"
 #include "tools/system_world.h"
@@ -91,10 +92,11 @@ class TimerWorld {
     std::optional<std::string> Ask(const std::string& command, const std::string& replyPrefix);
     // Waits until the host has handled the n-th message of that id since it started (0x46F to
     // 0x474): its arrival time on the host clock, or nullopt after timeoutMs of real time.
-    std::optional<platform::SYSTEMTIME> WaitForMessage(platform::UINT message, int nth = 1,
-                                                       int timeoutMs = 30000);
+    std::optional<platform::SYSTEMTIME> WaitForMessage(
+        platform::UINT message, int nth = 1, int timeoutMs = test_support::kBusyMachineMs);
     // Waits for the next report line that starts with the prefix: the rest of it.
-    std::optional<std::string> WaitForReport(const std::string& prefix, int timeoutMs = 30000);
+    std::optional<std::string> WaitForReport(const std::string& prefix,
+                                             int timeoutMs = test_support::kBusyMachineMs);
     // How many messages of that id the host has handled so far (of the lines read until now).
     int MessageCount(platform::UINT message) const;
     const std::vector<HostReport>& Reports() const { return reports_; }
@@ -109,14 +111,15 @@ class TimerWorld {
     // Program.txt as it is now (IDs, result texts, stored lengths); empty when unreadable.
     std::vector<timer_core::ReserveEntry> Reservations() const { return world_.Reservations(); }
     // Waits until the path exists (real milliseconds).
-    bool WaitForFile(const std::filesystem::path& path, int timeoutMs = 30000) const {
+    bool WaitForFile(const std::filesystem::path& path,
+                     int timeoutMs = test_support::kBusyMachineMs) const {
         return world_.WaitForFile(path, timeoutMs);
     }
     // Waits until the file exists and has not grown for quietClockMs of host clock: the host
     // time of its last growth, or nullopt after timeoutMs of real time.
-    std::optional<platform::SYSTEMTIME> WaitUntilFileStopsGrowing(const std::filesystem::path& path,
-                                                                  double quietClockMs,
-                                                                  int timeoutMs = 30000) const {
+    std::optional<platform::SYSTEMTIME> WaitUntilFileStopsGrowing(
+        const std::filesystem::path& path, double quietClockMs,
+        int timeoutMs = test_support::kBusyMachineMs) const {
         return world_.WaitUntilFileStopsGrowing(path, quietClockMs, timeoutMs);
     }
 

@@ -15,6 +15,7 @@
 
 #include "broadcast_sim/time_builder.h"
 #include "tests/support/fresh_folder.h"
+#include "tests/support/wait_until.h"
 #include "timer_core/scheduling/reserve_time.h"
 #include "tools/system_world.h"
 
@@ -26,8 +27,9 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t kSecond = 10000000;
 constexpr std::uint64_t kMinute = 60 * kSecond;
 constexpr std::uint64_t kMiB = 1024 * 1024;
-// Real time a step may take beyond the clock time it is due in (a busy machine, sanitizers).
-constexpr int kGraceMs = 20000;
+// Real time a step may take beyond its moment of the clock before the test gives up (a busy
+// machine, the sanitizers).
+constexpr int kGraceMs = test_support::kBusyMachineMs;
 
 platform::SYSTEMTIME At(int hour, int minute, int second = 0) {
     return broadcast_sim::JstTime(2026, 12, 4, hour, minute, second);

@@ -14,6 +14,7 @@
 #include "broadcast_sim/time_builder.h"
 #include "platform/code_page.h"
 #include "tests/support/fresh_folder.h"
+#include "tests/support/wait_until.h"
 #include "timer_core/scheduling/reserve_time.h"
 #include "tools/broadcast_time_span.h"
 #include "tools/iepg_file.h"
@@ -28,8 +29,9 @@ namespace fs = std::filesystem;
 // of the final minute even under the sanitizers on a busy machine; fast enough that a recording
 // takes seconds.
 constexpr double kClockRate = 10;
-// Real time beyond what the clock needs, for programs starting and files settling.
-constexpr int kGraceMs = 30000;
+// Real time a step may take beyond its moment of the clock before the test gives up (a busy
+// machine, the sanitizers).
+constexpr int kGraceMs = test_support::kBusyMachineMs;
 // The broadcast marks every second: a recording is measured to the second.
 constexpr int kMeasureSeconds = 1;
 

@@ -16,6 +16,7 @@
 #include "broadcast_sim/time_builder.h"
 #include "shared/shared_memory_readers.h"
 #include "tests/support/fresh_folder.h"
+#include "tests/support/wait_until.h"
 #include "timer_core/scheduling/reserve_time.h"
 #include "tools/broadcast_time_span.h"
 #include "tools/system_world.h"
@@ -26,8 +27,9 @@ namespace {
 
 constexpr int kStartSec = 15;
 constexpr int kEndSec = 1;
-// Real time a step may take beyond the clock time it is due in (a busy machine, sanitizers).
-constexpr int kGraceMs = 20000;
+// Real time a step may take beyond its moment of the clock before the test gives up (a busy
+// machine, the sanitizers).
+constexpr int kGraceMs = test_support::kBusyMachineMs;
 constexpr std::uint16_t kFirstService = 0x400;
 constexpr std::uint16_t kSecondService = 0x401;
 
