@@ -75,7 +75,7 @@ class Clock {
     // simulation and the same runtime folder as when the clock was set up.
     bool SharedWithNewPrograms() const;
     // A program is being created: the simulated clock stands still until it is ready. The hold's
-    // slot, or -1 when nothing is held (no simulation, or no slot free).
+    // id, or -1 when nothing is held (no simulation, or no slot free).
     int BeginStartUpHold();
     // The program the hold waits for (its process id), once it was created.
     void AttachStartUpHold(int slot, int pid);
@@ -85,10 +85,10 @@ class Clock {
     // A message is on its way to a thread of process `receiver`: when that process runs on this
     // clock (and is not stopped), the clock stands still until the message is taken from the
     // thread's queue (or the receiver ends, or half a second of real time passes), so that how
-    // soon a busy machine schedules the receiver costs no clock time. The hold's slot, or -1 when
+    // soon a busy machine schedules the receiver costs no clock time. The hold's id, or -1 when
     // nothing is held.
     int BeginMessageHold(DWORD receiver);
-    // A thread of this process works against the clock (WorkHold): the slot, or -1.
+    // A thread of this process works against the clock (WorkHold): the hold's id, or -1.
     int BeginWorkHold();
     // The calling process is ready: the holds that wait for it end.
     void ReportReady();

@@ -28,6 +28,7 @@ struct SharedClockState::Data {
         std::int64_t creator;
         std::uint64_t creatorStart;
         std::int64_t untilReady;  // 1: the program's ready report ends the hold
+        std::int64_t generation;  // counts the holds the slot carried: a hold's id names one
     } slots[kHoldSlots];
     // The programs that reported ready last (a ring, readyCount reports in all).
     struct Ready {
@@ -56,6 +57,8 @@ constexpr int kReadAttempts = 100000;
 // while it wrote (a debugger, SIGSTOP): its change is left out rather than every program of the
 // world waiting for that process.
 constexpr std::chrono::milliseconds kWriterLockLimit(500);
+// Generations of a slot that hold ids tell apart (an id stays a positive int).
+constexpr std::int64_t kGenerations = 1 << 24;
 
 }  // namespace
 
@@ -183,6 +186,8 @@ std::optional<int> SharedClockState::BeginHold(std::int64_t nowNs, std::int64_t 
             Store(slot.creator, static_cast<std::int64_t>(::getpid()));
             Store(slot.creatorStart, OwnStartTime());
             Store(slot.untilReady, std::int64_t{0});
+            const std::int64_t generation = (Load(slot.generation) + 1) % kGenerations;
+            Store(slot.generation, generation);
             Store(slot.bound, bound);
             if (Load(data_->holdStart) == 0) {
                 Store(data_->holdStart, nowNs);
@@ -190,17 +195,28 @@ std::optional<int> SharedClockState::BeginHold(std::int64_t nowNs, std::int64_t 
             } else {
                 Store(data_->holdEnd, std::max(Load(data_->holdEnd), bound));
             }
-            taken = i;
+            taken = static_cast<int>(generation) * kHoldSlots + i;
             return;
         }
     });
     return taken;
 }
 
-void SharedClockState::AttachHold(int slot, pid_t pid, std::int64_t nowNs, bool untilReady) {
-    if (data_ == nullptr || slot < 0 || slot >= kHoldSlots) return;
+std::optional<int> SharedClockState::SlotOf(int hold) const {
+    if (hold < 0) return std::nullopt;
+    const int slot = hold % kHoldSlots;
+    const auto& fields = data_->slots[slot];
+    if (Load(fields.bound) == 0 || Load(fields.generation) != hold / kHoldSlots) return std::nullopt;
+    return slot;
+}
+
+void SharedClockState::AttachHold(int hold, pid_t pid, std::int64_t nowNs, bool untilReady) {
+    if (data_ == nullptr || hold < 0) return;
     const std::uint64_t pidStart = ProcessStartTime(static_cast<DWORD>(pid));
     Write(nowNs, [&] {
+        const std::optional<int> found = SlotOf(hold);
+        if (!found) return;  // ended meanwhile (by its bound): its slot may carry another hold now
+        const int slot = *found;
         Store(data_->slots[slot].pidStart, pidStart);
         Store(data_->slots[slot].pid, static_cast<std::int64_t>(pid));
         Store(data_->slots[slot].untilReady, std::int64_t{untilReady ? 1 : 0});
@@ -221,9 +237,11 @@ bool SharedClockState::ReportedReady(pid_t pid, std::uint64_t pidStart) const {
     return false;
 }
 
-void SharedClockState::EndHold(int slot, std::int64_t nowNs) {
-    if (slot < 0 || slot >= kHoldSlots) return;
-    Write(nowNs, [&] { ReleaseSlot(slot, nowNs); });
+void SharedClockState::EndHold(int hold, std::int64_t nowNs) {
+    if (hold < 0) return;
+    Write(nowNs, [&] {
+        if (const std::optional<int> slot = SlotOf(hold)) ReleaseSlot(*slot, nowNs);
+    });
 }
 
 void SharedClockState::ReportReady(std::int64_t nowNs) {

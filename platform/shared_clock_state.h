@@ -51,15 +51,17 @@ class SharedClockState {
     // True while a hold stops the clock at `nowNs`.
     bool IsHeld(std::int64_t nowNs) const;
 
-    // Starts a hold that ends by itself `limitNs` of real time after `nowNs`; the slot, or nullopt
-    // when no slot is free or the file could not be set up.
+    // Starts a hold that ends by itself `limitNs` of real time after `nowNs`; the hold's id (its
+    // slot and the slot's generation, so that a hold that ended by its bound is never mistaken
+    // for a later one in the same slot), or nullopt when no slot is free or the file could not be
+    // set up.
     std::optional<int> BeginHold(std::int64_t nowNs, std::int64_t limitNs);
     // The program the hold waits for: from now on the hold also ends when that process does, and
     // with `untilReady` when it reports it is ready. A program that reported it is ready before
     // its creator came to attach the hold (a quick program, a creator held up on a busy machine)
     // ends such a hold here.
-    void AttachHold(int slot, pid_t pid, std::int64_t nowNs, bool untilReady = true);
-    void EndHold(int slot, std::int64_t nowNs);
+    void AttachHold(int hold, pid_t pid, std::int64_t nowNs, bool untilReady = true);
+    void EndHold(int hold, std::int64_t nowNs);
     // The calling process is ready: ends every hold that waits for it, and is remembered for a
     // hold that its creator attaches only later.
     void ReportReady(std::int64_t nowNs);
@@ -84,6 +86,8 @@ class SharedClockState {
     // Under the writers' locks: whether that process reported ready.
     bool ReportedReady(pid_t pid, std::uint64_t pidStart) const;
     void ReleaseSlot(int slot, std::int64_t nowNs);
+    // The slot that still carries the hold of that id.
+    std::optional<int> SlotOf(int hold) const;
 
     std::filesystem::path path_;
     Data* data_ = nullptr;  // mapped; null when the file could not be mapped

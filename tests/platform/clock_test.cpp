@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "platform/process_identity.h"
 #include "platform/runtime_folder.h"
+#include "platform/shared_clock_state.h"
 #include "platform/window_messages.h"
 #include "tests/support/helper_process.h"
 #include "tests/support/sandbox.h"
@@ -359,6 +360,23 @@ TEST_F(ClockHoldTest, AProgramStoppedWhileItHoldsTheStatesLockKeepsNoOneWaiting)
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
     EXPECT_GT(ClockSecondsOver(*there_, 100), 50.0);
     holder.Kill();
+}
+
+// A hold that ended by its bound is over for good: its id, ended late by its owner (a message
+// taken after its hold's half second), ends nothing of the hold that took its slot since.
+TEST_F(ClockHoldTest, AHoldEndedByItsBoundIsNeverMistakenForTheNextInItsSlot) {
+    SharedClockState state("stale-hold-ids");
+    const std::int64_t t = 1'000'000'000;
+    const auto first = state.BeginHold(t, 10);
+    ASSERT_TRUE(first.has_value());
+    const auto second = state.BeginHold(t + 100, 1'000'000);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(*first, *second);
+    state.EndHold(*first, t + 200);
+    EXPECT_TRUE(state.IsHeld(t + 300));
+    state.EndHold(*second, t + 400);
+    EXPECT_FALSE(state.IsHeld(t + 500));
+    EXPECT_EQ(state.HoldsEndedByBound(), 1);
 }
 
 }  // namespace
