@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::uint64_t kSegmentLength = 3 * 3600 * platform::kFileTimePerSecond;
 constexpr std::uint64_t kTotPeriodSeconds = 5;
+// Milliseconds of the stream between two marks of a clock that stands still.
+constexpr std::uint64_t kMarkPeriodMs = 1000;
 // Seconds marked at once when the stream was stalled (a program of the world starting).
 constexpr std::uint64_t kMostMarksMadeUp = 10;
 constexpr int kScheduleDays = 8;
@@ -61,7 +63,7 @@ void LiveChannelStream::Produce(std::uint64_t nowLocal, std::uint64_t tickMs, st
     const auto emit = [&](const PidSection& s) { Emit(s, out); };
     psi_.TakeDue(tickMs, emit);
     nitSdt_.TakeDue(tickMs, emit);
-    EmitTime(nowLocal, out);
+    EmitTime(nowLocal, tickMs, out);
     presentFollowing_.TakeDue(tickMs, emit);
     schedule_.TakeDue(tickMs, emit);
     const std::size_t tables = out.size() - before;
@@ -72,20 +74,28 @@ void LiveChannelStream::Produce(std::uint64_t nowLocal, std::uint64_t tickMs, st
 // then shows to the second which part of the broadcast it holds. A round of the tuner may span
 // several seconds of a fast simulated clock; each of them still gets its mark, in order, so that
 // no second of the broadcast goes unmarked (after a long stall only the last few are made up).
-void LiveChannelStream::EmitTime(std::uint64_t nowLocal, std::vector<TsPacket>& out) {
+// A clock that stands still (held by a test) is still marked each second the stream plays: a
+// reader that joins the stream late learns its time as from a broadcaster whose clock stopped.
+void LiveChannelStream::EmitTime(std::uint64_t nowLocal, std::uint64_t tickMs,
+                                 std::vector<TsPacket>& out) {
     const std::uint64_t second = nowLocal / platform::kFileTimePerSecond;
     // A clock set back starts the marks afresh.
     std::uint64_t next = markedSecond_ == 0 || second < markedSecond_ ? second : markedSecond_ + 1;
     if (second >= next + kMostMarksMadeUp) next = second + 1 - kMostMarksMadeUp;
+    const bool standsStill = next > second && tickMs >= lastMarkTickMs_ + kMarkPeriodMs;
+    if (standsStill) next = second;
     for (; next <= second; ++next) {
         const platform::SYSTEMTIME at = ToCalendar(next * platform::kFileTimePerSecond);
         // The first mark is a TOT, and so is the first after the clock was set back.
-        if (next >= nextTotSecond_ || next + kTotPeriodSeconds < nextTotSecond_) {
+        if (next >= nextTotSecond_ || next + kTotPeriodSeconds < nextTotSecond_ ||
+            (standsStill && tickMs >= lastTotTickMs_ + kTotPeriodSeconds * kMarkPeriodMs)) {
             Emit({kPidTot, BuildTot(at)}, out);
             nextTotSecond_ = next + kTotPeriodSeconds;
+            lastTotTickMs_ = tickMs;
         } else {
             Emit({kPidTot, BuildTdt(at)}, out);
         }
+        lastMarkTickMs_ = tickMs;
     }
     markedSecond_ = second;
 }

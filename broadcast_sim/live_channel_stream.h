@@ -74,7 +74,7 @@ class LiveChannelStream : public PacketSource {
     std::uint64_t LastPresentFollowingChange(std::size_t service, std::uint64_t now) const;
     void RefreshPresentFollowing(std::uint64_t now, std::uint64_t tickMs, bool force);
     void Emit(const PidSection& section, std::vector<TsPacket>& out);
-    void EmitTime(std::uint64_t nowLocal, std::vector<TsPacket>& out);
+    void EmitTime(std::uint64_t nowLocal, std::uint64_t tickMs, std::vector<TsPacket>& out);
 
     DayProvider provider_;
     std::vector<ScheduleChange> changes_;
@@ -93,6 +93,8 @@ class LiveChannelStream : public PacketSource {
     std::vector<bool> followingSent_;
     std::uint64_t nextTotSecond_ = 0;  // 0: no TOT sent yet
     std::uint64_t markedSecond_ = 0;   // the last second a TOT or TDT carried; 0: none yet
+    std::uint64_t lastMarkTickMs_ = 0;  // the tick of the last TOT or TDT
+    std::uint64_t lastTotTickMs_ = 0;   // the tick of the last TOT
 
     SiCarousel psi_{100};
     SiCarousel nitSdt_{2000};

@@ -25,9 +25,7 @@ double RealUnixSeconds() {
 }
 
 std::int64_t RealUnixNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    return SharedClockState::RealTimeNs();
 }
 
 std::int64_t MonotonicNs() {
@@ -141,7 +139,7 @@ void Clock::SweepHolds(std::int64_t nowNs) const {
     std::int64_t last = lastSweepNs_.load(std::memory_order_relaxed);
     if (nowNs - last < kHoldSweepNs || !shared_->IsHeld(nowNs)) return;
     if (!lastSweepNs_.compare_exchange_strong(last, nowNs)) return;
-    shared_->EndHoldsOfEndedPrograms(nowNs);
+    shared_->EndHoldsOfEndedPrograms();
 }
 
 std::uint64_t Clock::SimulatedBase() const {
@@ -198,15 +196,15 @@ bool Clock::SharedWithNewPrograms() const {
 
 int Clock::BeginStartUpHold() {
     if (!sim_) return -1;
-    return shared_->BeginHold(RealUnixNs(), kStartUpHoldLimitNs).value_or(-1);
+    return shared_->BeginHold(kStartUpHoldLimitNs).value_or(-1);
 }
 
 void Clock::AttachStartUpHold(int slot, int pid) {
-    if (sim_ && slot >= 0) shared_->AttachHold(slot, pid, RealUnixNs());
+    if (sim_ && slot >= 0) shared_->AttachHold(slot, pid);
 }
 
 void Clock::EndHold(int slot) {
-    if (sim_ && slot >= 0) shared_->EndHold(slot, RealUnixNs());
+    if (sim_ && slot >= 0) shared_->EndHold(slot);
 }
 
 int Clock::BeginMessageHold(DWORD receiver) {
@@ -215,26 +213,26 @@ int Clock::BeginMessageHold(DWORD receiver) {
     const auto value = ProcessEnvironmentValue(receiver, "ORVANDEL_SIM_CLOCK");
     const auto setting = value ? ParseSimClockSetting(*value) : std::nullopt;
     if (!setting || SimulationKey(*setting) != SimulationKey(*sim_)) return -1;
-    const auto slot = shared_->BeginHold(RealUnixNs(), kMessageHoldLimitNs);
+    const auto slot = shared_->BeginHold(kMessageHoldLimitNs);
     if (!slot) return -1;
-    shared_->AttachHold(*slot, static_cast<pid_t>(receiver), RealUnixNs(), false);
+    shared_->AttachHold(*slot, static_cast<pid_t>(receiver), false);
     return *slot;
 }
 
 int Clock::BeginWorkHold() {
     if (!sim_) return -1;
     // Its creator, this process, ending ends it too.
-    return shared_->BeginHold(RealUnixNs(), kWorkHoldLimitNs).value_or(-1);
+    return shared_->BeginHold(kWorkHoldLimitNs).value_or(-1);
 }
 
 void Clock::ReportReady() {
-    if (sim_) shared_->ReportReady(RealUnixNs());
+    if (sim_) shared_->ReportReady();
 }
 
 void Clock::HoldUntilExit() {
     if (!sim_) return;
-    const auto slot = shared_->BeginHold(RealUnixNs(), kStartUpHoldLimitNs);
-    if (slot) shared_->AttachHold(*slot, ::getpid(), RealUnixNs());
+    const auto slot = shared_->BeginHold(kStartUpHoldLimitNs);
+    if (slot) shared_->AttachHold(*slot, ::getpid());
 }
 
 std::int64_t Clock::HoldsEndedByBound() const {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "platform/fd_io.h"
 #include "platform/process_identity.h"
@@ -62,12 +63,19 @@ constexpr std::int64_t kGenerations = 1 << 24;
 
 }  // namespace
 
+std::int64_t SharedClockState::RealTimeNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 std::filesystem::path SharedClockState::PathFor(const std::string& key) {
     const auto folder = RuntimeFolder();
     return folder.empty() ? folder : folder / ("simclock-" + key);
 }
 
-SharedClockState::SharedClockState(const std::string& key) {
+SharedClockState::SharedClockState(const std::string& key, std::function<std::int64_t()> realNow)
+    : realNow_(std::move(realNow)) {
     const auto path = PathFor(key);
     if (path.empty()) return;
     fd_ = OpenPrivateFile(path, O_RDWR | O_CREAT);
@@ -127,18 +135,22 @@ bool SharedClockState::IsHeld(std::int64_t nowNs) const {
     return f.start != 0 && nowNs < f.end;
 }
 
+// The real instant is read once both locks are held: a writer that waited for them (or was not
+// scheduled for a while) never writes an instant that other programs have already passed, which
+// would move the clock back (a hold begun in the past) or on (a hold ended in the past).
 template <typename Change>
-void SharedClockState::Write(std::int64_t nowNs, Change change) {
+void SharedClockState::Write(Change change) {
     if (data_ == nullptr) return;
     const std::lock_guard lock(writer_);
     if (FlockWithin(fd_, LOCK_EX, kWriterLockLimit) != 0) return;
+    const std::int64_t nowNs = realNow_();
     std::uint64_t sequence = Load(data_->sequence);
     if ((sequence & 1) != 0) ++sequence;  // a writer died in the middle
     // An acquiring exchange: no change below moves before the odd sequence number.
     std::atomic_ref<std::uint64_t>(data_->sequence)
         .exchange(sequence + 1, std::memory_order_acq_rel);
     FoldEndedHold(nowNs);
-    change();
+    change(nowNs);
     Store(data_->sequence, sequence + 2, std::memory_order_release);
     ::flock(fd_, LOCK_UN);
 }
@@ -158,12 +170,24 @@ void SharedClockState::FoldEndedHold(std::int64_t nowNs) {
     }
 }
 
+// The clock stood still up to now for the slot released. Of the slots left, those whose bound has
+// passed ended at their bound (a message its receiver was slow to take): they hold nothing on, and
+// the hold's end is never set back to their bound, which would count the time the clock stood
+// still since then as run, and move every clock of the world on at once.
 void SharedClockState::ReleaseSlot(int slot, std::int64_t nowNs) {
     if (Load(data_->slots[slot].bound) == 0) return;
     Store(data_->slots[slot].bound, std::int64_t{0});
     std::int64_t latest = 0;
-    for (auto& other : data_->slots)
-        latest = std::max(latest, Load(other.bound));
+    for (auto& other : data_->slots) {
+        const std::int64_t bound = Load(other.bound);
+        if (bound == 0) continue;
+        if (bound > nowNs) {
+            latest = std::max(latest, bound);
+            continue;
+        }
+        Store(other.bound, std::int64_t{0});
+        Store(data_->endedByBound, Load(data_->endedByBound) + 1);
+    }
     const std::int64_t start = Load(data_->holdStart);
     if (start == 0) return;
     if (latest != 0) {
@@ -174,9 +198,9 @@ void SharedClockState::ReleaseSlot(int slot, std::int64_t nowNs) {
     Store(data_->holdStart, std::int64_t{0});
 }
 
-std::optional<int> SharedClockState::BeginHold(std::int64_t nowNs, std::int64_t limitNs) {
+std::optional<int> SharedClockState::BeginHold(std::int64_t limitNs) {
     std::optional<int> taken;
-    Write(nowNs, [&] {
+    Write([&](std::int64_t nowNs) {
         for (int i = 0; i < kHoldSlots; ++i) {
             auto& slot = data_->slots[i];
             if (Load(slot.bound) != 0) continue;
@@ -210,10 +234,10 @@ std::optional<int> SharedClockState::SlotOf(int hold) const {
     return slot;
 }
 
-void SharedClockState::AttachHold(int hold, pid_t pid, std::int64_t nowNs, bool untilReady) {
+void SharedClockState::AttachHold(int hold, pid_t pid, bool untilReady) {
     if (data_ == nullptr || hold < 0) return;
     const std::uint64_t pidStart = ProcessStartTime(static_cast<DWORD>(pid));
-    Write(nowNs, [&] {
+    Write([&](std::int64_t nowNs) {
         const std::optional<int> found = SlotOf(hold);
         if (!found) return;  // ended meanwhile (by its bound): its slot may carry another hold now
         const int slot = *found;
@@ -237,17 +261,17 @@ bool SharedClockState::ReportedReady(pid_t pid, std::uint64_t pidStart) const {
     return false;
 }
 
-void SharedClockState::EndHold(int hold, std::int64_t nowNs) {
+void SharedClockState::EndHold(int hold) {
     if (hold < 0) return;
-    Write(nowNs, [&] {
+    Write([&](std::int64_t nowNs) {
         if (const std::optional<int> slot = SlotOf(hold)) ReleaseSlot(*slot, nowNs);
     });
 }
 
-void SharedClockState::ReportReady(std::int64_t nowNs) {
+void SharedClockState::ReportReady() {
     const auto pid = static_cast<std::int64_t>(::getpid());
     const std::uint64_t pidStart = OwnStartTime();
-    Write(nowNs, [&] {
+    Write([&](std::int64_t nowNs) {
         for (int i = 0; i < kHoldSlots; ++i) {
             const auto& slot = data_->slots[i];
             if (Load(slot.pid) == pid && Load(slot.untilReady) != 0) ReleaseSlot(i, nowNs);
@@ -260,8 +284,8 @@ void SharedClockState::ReportReady(std::int64_t nowNs) {
     });
 }
 
-void SharedClockState::EndHoldsOfEndedPrograms(std::int64_t nowNs) {
-    Write(nowNs, [&] {
+void SharedClockState::EndHoldsOfEndedPrograms() {
+    Write([&](std::int64_t nowNs) {
         for (int i = 0; i < kHoldSlots; ++i) {
             auto& slot = data_->slots[i];
             if (Load(slot.bound) == 0) continue;

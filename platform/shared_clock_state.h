@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,8 +31,11 @@ class SharedClockState {
     // Holds the simulated clock can carry at once; a start beyond them is not held.
     static constexpr int kHoldSlots = 64;
 
-    // key names the simulation (processes with the same key share the state).
-    explicit SharedClockState(const std::string& key);
+    // key names the simulation (processes with the same key share the state); realNow reads the
+    // real instant in nanoseconds (CLOCK_REALTIME, the anchor's clock) whenever the state changes.
+    explicit SharedClockState(const std::string& key,
+                              std::function<std::int64_t()> realNow = RealTimeNs);
+    static std::int64_t RealTimeNs();
     ~SharedClockState();
     SharedClockState(const SharedClockState&) = delete;
     SharedClockState& operator=(const SharedClockState&) = delete;
@@ -51,22 +55,22 @@ class SharedClockState {
     // True while a hold stops the clock at `nowNs`.
     bool IsHeld(std::int64_t nowNs) const;
 
-    // Starts a hold that ends by itself `limitNs` of real time after `nowNs`; the hold's id (its
+    // Starts a hold that ends by itself `limitNs` of real time from now; the hold's id (its
     // slot and the slot's generation, so that a hold that ended by its bound is never mistaken
     // for a later one in the same slot), or nullopt when no slot is free or the file could not be
     // set up.
-    std::optional<int> BeginHold(std::int64_t nowNs, std::int64_t limitNs);
+    std::optional<int> BeginHold(std::int64_t limitNs);
     // The program the hold waits for: from now on the hold also ends when that process does, and
     // with `untilReady` when it reports it is ready. A program that reported it is ready before
     // its creator came to attach the hold (a quick program, a creator held up on a busy machine)
     // ends such a hold here.
-    void AttachHold(int hold, pid_t pid, std::int64_t nowNs, bool untilReady = true);
-    void EndHold(int hold, std::int64_t nowNs);
+    void AttachHold(int hold, pid_t pid, bool untilReady = true);
+    void EndHold(int hold);
     // The calling process is ready: ends every hold that waits for it, and is remembered for a
     // hold that its creator attaches only later.
-    void ReportReady(std::int64_t nowNs);
+    void ReportReady();
     // Ends the holds whose program (or, before it was attached, whose creator) has ended.
-    void EndHoldsOfEndedPrograms(std::int64_t nowNs);
+    void EndHoldsOfEndedPrograms();
 
     // How many holds ended by their real-time bound, not by their program (for tests and the
     // debug output: a program that never reports it is ready).
@@ -79,9 +83,9 @@ class SharedClockState {
     };
 
     HoldFields ReadHoldFields() const;
-    // Writers: under both locks, with the sequence number odd.
+    // Writers: under both locks, with the sequence number odd; `change` gets the real instant.
     template <typename Change>
-    void Write(std::int64_t nowNs, Change change);
+    void Write(Change change);
     void FoldEndedHold(std::int64_t nowNs);
     // Under the writers' locks: whether that process reported ready.
     bool ReportedReady(pid_t pid, std::uint64_t pidStart) const;
@@ -89,6 +93,7 @@ class SharedClockState {
     // The slot that still carries the hold of that id.
     std::optional<int> SlotOf(int hold) const;
 
+    std::function<std::int64_t()> realNow_;
     std::filesystem::path path_;
     Data* data_ = nullptr;  // mapped; null when the file could not be mapped
     int fd_ = -1;

@@ -326,6 +326,22 @@ TEST(LiveChannelStreamTest, ARoundSpanningSecondsMarksEachOfThem) {
               (std::vector<std::pair<int, bool>>{{12 * 3600 + 30, true}, {12 * 3600 + 31, false}}));
 }
 
+// A clock that stands still (a test holds it) is still marked each second the stream plays, a
+// TOT every five: a reader that joins the stream late learns its time all the same.
+TEST(LiveChannelStreamTest, AClockThatStandsStillIsMarkedEachSecondOfTheStream) {
+    ChannelBroadcast channel =
+        MakeDefaultChannel(SampleChannels()[0], ToTimeValue(JstTime(2026, 12, 9)));
+    LiveChannelStream stream = FixedStream(channel);
+    const std::uint64_t held = ToTimeValue(JstTime(2026, 12, 9, 12)) + kSecond / 2;
+    TimeMarks seen;
+    for (std::uint64_t tick = 1000; tick <= 12000; tick += 100)
+        seen.Play(stream, held, tick);
+    std::vector<std::pair<int, bool>> expected;
+    for (int second = 0; second <= 11; ++second)
+        expected.emplace_back(12 * 3600, second % 5 == 0);
+    EXPECT_EQ(seen.marks, expected);
+}
+
 TEST(DefaultBroadcastTest, EachDayDependsOnlyOnItsDateAndProgrammesCrossMidnight) {
     const SampleChannel& sample = SampleChannels()[1];
     const std::uint64_t day = ToTimeValue(JstTime(2026, 12, 9));

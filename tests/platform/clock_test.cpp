@@ -365,18 +365,60 @@ TEST_F(ClockHoldTest, AProgramStoppedWhileItHoldsTheStatesLockKeepsNoOneWaiting)
 // A hold that ended by its bound is over for good: its id, ended late by its owner (a message
 // taken after its hold's half second), ends nothing of the hold that took its slot since.
 TEST_F(ClockHoldTest, AHoldEndedByItsBoundIsNeverMistakenForTheNextInItsSlot) {
-    SharedClockState state("stale-hold-ids");
-    const std::int64_t t = 1'000'000'000;
-    const auto first = state.BeginHold(t, 10);
+    std::int64_t now = 1'000'000'000;
+    SharedClockState state("stale-hold-ids", [&now] { return now; });
+    const auto first = state.BeginHold(10);
     ASSERT_TRUE(first.has_value());
-    const auto second = state.BeginHold(t + 100, 1'000'000);
+    now += 100;
+    const auto second = state.BeginHold(1'000'000);
     ASSERT_TRUE(second.has_value());
     EXPECT_NE(*first, *second);
-    state.EndHold(*first, t + 200);
-    EXPECT_TRUE(state.IsHeld(t + 300));
-    state.EndHold(*second, t + 400);
-    EXPECT_FALSE(state.IsHeld(t + 500));
+    now += 100;
+    state.EndHold(*first);
+    EXPECT_TRUE(state.IsHeld(now + 100));
+    now += 200;
+    state.EndHold(*second);
+    EXPECT_FALSE(state.IsHeld(now + 100));
     EXPECT_EQ(state.HoldsEndedByBound(), 1);
+}
+
+// The clock never runs ahead: a long hold (a program starting) ended while a short one beside it
+// has passed its bound (a message its receiver was slow to take) leaves the time it stood still
+// counted. The short hold ended at its bound; the long one held the clock until it ended.
+TEST_F(ClockHoldTest, AShortHoldPastItsBoundBesideALongOneNeverMovesTheClockOn) {
+    const std::int64_t second = 1'000'000'000;
+    const std::int64_t t = second;
+    std::int64_t now = t;
+    SharedClockState state("short-beside-long", [&now] { return now; });
+    const auto shortHold = state.BeginHold(second / 2);
+    const auto longHold = state.BeginHold(30 * second);
+    ASSERT_TRUE(shortHold && longHold);
+    EXPECT_EQ(state.HeldNs(t + 10 * second), 10 * second);
+    now = t + 10 * second;
+    state.EndHold(*longHold);
+    EXPECT_EQ(state.HeldNs(t + 10 * second), 10 * second);
+    EXPECT_EQ(state.HeldNs(t + 11 * second), 10 * second);
+    EXPECT_FALSE(state.IsHeld(t + 10 * second));
+    EXPECT_EQ(state.HoldsEndedByBound(), 1);
+    // Ended late by its owner, the short hold changes nothing.
+    now = t + 12 * second;
+    state.EndHold(*shortHold);
+    EXPECT_EQ(state.HeldNs(t + 13 * second), 10 * second);
+
+    // Of the holds left, the one past its bound is over and the others hold on.
+    now = t + 20 * second;
+    const auto a = state.BeginHold(second / 2);
+    const auto b = state.BeginHold(30 * second);
+    const auto c = state.BeginHold(20 * second);
+    ASSERT_TRUE(a && b && c);
+    now = t + 25 * second;
+    state.EndHold(*b);
+    EXPECT_TRUE(state.IsHeld(t + 25 * second));
+    EXPECT_EQ(state.HeldNs(t + 26 * second), 16 * second);
+    now = t + 27 * second;
+    state.EndHold(*c);
+    EXPECT_EQ(state.HeldNs(t + 30 * second), 17 * second);
+    EXPECT_EQ(state.HoldsEndedByBound(), 2);
 }
 
 }  // namespace
