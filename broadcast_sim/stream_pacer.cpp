@@ -7,8 +7,6 @@ namespace {
 
 constexpr auto kLongestRound = std::chrono::milliseconds(20);
 constexpr auto kShortestRound = std::chrono::milliseconds(2);
-// A source stalled longer than this does not make up for it with a burst.
-constexpr double kMostCatchUpSeconds = 1.0;
 
 }  // namespace
 

@@ -20,6 +20,10 @@ class StreamPacer {
     using Sink = std::function<void(const std::uint8_t* data, std::size_t size)>;
     using RealTime = std::chrono::steady_clock::time_point;
 
+    // A source stalled longer than this (seconds of its stream) does not make up for it with a
+    // burst; a shorter stall is made up in the next round, as a tuner's buffer hands it over.
+    static constexpr double kMostCatchUpSeconds = 1.0;
+
     StreamPacer(double bitsPerSecond, std::size_t chunkPackets);
 
     // Starts counting the budget at `now`; a partly filled chunk is dropped.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "broadcast_sim/stream_pacer.h"
 #include "platform/file_handle.h"
 #include "platform/file_operations.h"
 #include "platform/last_error.h"
@@ -442,23 +443,25 @@ TEST_F(ViewerProcessTest, PacketsArriveAtTheSetBitrate) {
     const auto before = test_support::StreamBytes(*process, own);
     const auto answeredFirst = std::chrono::steady_clock::now();
     ASSERT_TRUE(before.has_value());
-    // A megabyte: two seconds of the set rate.
+    // Two megabytes: four seconds of the set rate.
     std::string report;
     auto askedLast = askedFirst;
     ASSERT_TRUE(test_support::WaitUntil([&] {
         askedLast = std::chrono::steady_clock::now();
-        return test_support::StreamBytes(*process, own, &report).value_or(0) >= *before + 1'000'000;
+        return test_support::StreamBytes(*process, own, &report).value_or(0) >= *before + 2'000'000;
     }));
     const auto answeredLast = std::chrono::steady_clock::now();
-    const auto bitrate = [&](auto from, auto to) {
-        return static_cast<double>(std::stoull(report) - *before) * 8 /
-               std::chrono::duration<double>(to - from).count();
+    const auto seconds = [](auto from, auto to) {
+        return std::chrono::duration<double>(to - from).count();
     };
+    const double bits = static_cast<double>(std::stoull(report) - *before) * 8;
     EXPECT_NE(report.find(" bad=0"), std::string::npos);
-    // Never faster than set (a chunk of catching up aside); slower only by what a busy machine
-    // takes from the stand-in.
-    EXPECT_LT(bitrate(askedFirst, answeredLast), 1.1 * kBitrate);
-    EXPECT_GT(bitrate(answeredFirst, askedLast), 0.3 * kBitrate);
+    // Never faster than set, but for what a stall just before the first count leaves to make up
+    // (the stand-in on a busy machine, as a tuner's buffer: at most a second of the stream) and a
+    // chunk; slower only by what a busy machine takes from the stand-in.
+    const double catchUp = broadcast_sim::StreamPacer::kMostCatchUpSeconds * kBitrate;
+    EXPECT_LT(bits, 1.1 * kBitrate * seconds(askedFirst, answeredLast) + catchUp);
+    EXPECT_GT(bits / seconds(answeredFirst, askedLast), 0.3 * kBitrate);
     Post(platform::WM_CLOSE, 0, 0, host);
     EXPECT_EQ(ExitStatus(), 0);
 }
