@@ -316,8 +316,10 @@ TEST_F(ClockHoldTest, AMessageToAnotherProcessHoldsTheClockUntilItIsTaken) {
     receiver.WriteLine("go");
     ASSERT_TRUE(receiver.Expect("msg " + std::to_string(kStallMessage) + " 1").has_value());
 
-    // Stopped: its messages hold nothing.
+    // Stopped: its messages hold nothing. (A signal stops a process a moment after kill returns;
+    // a message posted before that holds the clock its half second.)
     ASSERT_EQ(::kill(receiver.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return IsProcessStopped(receiver.Pid()); }));
     test_support::HelperProcess third(PLATFORM_TEST_HELPER,
                                       {"post", target, std::to_string(WM_USER + 1), "3"});
     ASSERT_EQ(third.Expect("posted "), "3");
