@@ -24,9 +24,6 @@ double RealUnixSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-std::int64_t RealUnixNs() {
-    return SharedClockState::RealTimeNs();
-}
 
 std::int64_t MonotonicNs() {
     timespec ts{};
@@ -126,7 +123,7 @@ Clock::Clock(std::optional<SimClockSetting> sim) : sim_(sim) {
 Clock::~Clock() = default;
 
 std::int64_t Clock::SimulatedRunningNs() const {
-    const std::int64_t now = RealUnixNs();
+    const std::int64_t now = shared_->Now();
     SweepHolds(now);
     return now - anchorNs_ - shared_->HeldNs(now);
 }
@@ -182,7 +179,7 @@ std::chrono::nanoseconds Clock::ToReal(std::chrono::nanoseconds clockTime) const
 std::chrono::nanoseconds Clock::RealWait(std::chrono::nanoseconds clockLeft) const {
     if (clockLeft <= std::chrono::nanoseconds(0)) return std::chrono::nanoseconds(0);
     if (!sim_) return clockLeft;
-    if (shared_->IsHeld(RealUnixNs())) return kHeldPoll;
+    if (shared_->IsHeld(shared_->Now())) return kHeldPoll;
     return std::max(ToReal(clockLeft), std::chrono::nanoseconds(1));
 }
 

@@ -22,6 +22,8 @@ struct SharedClockState::Data {
     std::int64_t holdStart;  // real ns at which the present hold began; 0: the clock runs
     std::int64_t holdEnd;    // the present hold ends by itself here (the latest bound of its slots)
     std::int64_t endedByBound;
+    // CLOCK_REALTIME minus CLOCK_MONOTONIC as the first process saw it; 0: not yet set.
+    std::int64_t realMinusMonotonic;
     struct Slot {
         std::int64_t bound;  // 0: the slot is free
         std::int64_t pid;    // the program waited for; 0 until it was created
@@ -69,6 +71,22 @@ std::int64_t SharedClockState::RealTimeNs() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+namespace {
+
+std::int64_t MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+std::int64_t SharedClockState::Now() const {
+    if (realNow_) return realNow_();
+    if (data_ == nullptr) return RealTimeNs();
+    return MonotonicNs() + Load(data_->realMinusMonotonic);
+}
+
 std::filesystem::path SharedClockState::PathFor(const std::string& key) {
     const auto folder = RuntimeFolder();
     return folder.empty() ? folder : folder / ("simclock-" + key);
@@ -93,6 +111,9 @@ SharedClockState::SharedClockState(const std::string& key, std::function<std::in
     }
     data_ = static_cast<Data*>(mapped);
     path_ = path;
+    std::int64_t unset = 0;
+    std::atomic_ref<std::int64_t>(data_->realMinusMonotonic)
+        .compare_exchange_strong(unset, RealTimeNs() - MonotonicNs());
 }
 
 SharedClockState::~SharedClockState() {
@@ -143,7 +164,7 @@ void SharedClockState::Write(Change change) {
     if (data_ == nullptr) return;
     const std::lock_guard lock(writer_);
     if (FlockWithin(fd_, LOCK_EX, kWriterLockLimit) != 0) return;
-    const std::int64_t nowNs = realNow_();
+    const std::int64_t nowNs = Now();
     std::uint64_t sequence = Load(data_->sequence);
     if ((sequence & 1) != 0) ++sequence;  // a writer died in the middle
     // An acquiring exchange: no change below moves before the odd sequence number.

@@ -31,11 +31,17 @@ class SharedClockState {
     // Holds the simulated clock can carry at once; a start beyond them is not held.
     static constexpr int kHoldSlots = 64;
 
-    // key names the simulation (processes with the same key share the state); realNow reads the
-    // real instant in nanoseconds (CLOCK_REALTIME, the anchor's clock) whenever the state changes.
+    // key names the simulation (processes with the same key share the state). realNow, when
+    // given, reads the real instant in nanoseconds instead of Now() (tests).
     explicit SharedClockState(const std::string& key,
-                              std::function<std::int64_t()> realNow = RealTimeNs);
+                              std::function<std::int64_t()> realNow = nullptr);
     static std::int64_t RealTimeNs();
+
+    // The real instant (nanoseconds on the anchor's clock, CLOCK_REALTIME) as every process of the
+    // simulation reads it: the machine's monotonic clock plus the difference the first of them
+    // saw. A machine whose real-time clock is stepped meanwhile (time synchronisation, a virtual
+    // machine catching up after a load) moves none of their clocks.
+    std::int64_t Now() const;
     ~SharedClockState();
     SharedClockState(const SharedClockState&) = delete;
     SharedClockState& operator=(const SharedClockState&) = delete;
