@@ -113,7 +113,7 @@ SharedClockState::SharedClockState(const std::string& key, std::function<std::in
     path_ = path;
     std::int64_t unset = 0;
     std::atomic_ref<std::int64_t>(data_->realMinusMonotonic)
-        .compare_exchange_strong(unset, RealTimeNs() - MonotonicNs());
+        .compare_exchange_strong(unset, (realNow_ ? realNow_() : RealTimeNs()) - MonotonicNs());
 }
 
 SharedClockState::~SharedClockState() {

@@ -32,7 +32,7 @@ class SharedClockState {
     static constexpr int kHoldSlots = 64;
 
     // key names the simulation (processes with the same key share the state). realNow, when
-    // given, reads the real instant in nanoseconds instead of Now() (tests).
+    // given, reads the real instant in nanoseconds instead of Now() and CLOCK_REALTIME (tests).
     explicit SharedClockState(const std::string& key,
                               std::function<std::int64_t()> realNow = nullptr);
     static std::int64_t RealTimeNs();

@@ -423,5 +423,20 @@ TEST_F(ClockHoldTest, AShortHoldPastItsBoundBesideALongOneNeverMovesTheClockOn) 
     EXPECT_EQ(state.HoldsEndedByBound(), 2);
 }
 
+// The real-time clock of a machine is stepped now and then (time synchronisation; a loaded virtual
+// machine catching up): every program of a simulation reads the real instant as the first one
+// did, so a step after it moves no clock of the world. Here the first saw the real-time clock an
+// hour ahead, as if it had been stepped back an hour since.
+TEST_F(ClockHoldTest, AStepOfTheMachinesRealTimeClockMovesNoClockOfTheWorld) {
+    constexpr std::int64_t kHour = 3'600'000'000'000;
+    const SharedClockState first("stepped-clock",
+                                 [] { return SharedClockState::RealTimeNs() + kHour; });
+    const SharedClockState later("stepped-clock");
+    const std::int64_t now = later.Now();
+    EXPECT_NEAR(static_cast<double>(now - SharedClockState::RealTimeNs()),
+                static_cast<double>(kHour), 1e9);
+    EXPECT_NEAR(static_cast<double>(now), static_cast<double>(first.Now()), 1e9);
+}
+
 }  // namespace
 }  // namespace platform
