@@ -56,7 +56,7 @@ class SharedClockState {
     // False when the shared file could not be set up (the clock then cannot be moved).
     bool StoreOffset(std::int64_t offset);
 
-    // Real nanoseconds (CLOCK_REALTIME) the clock has stood still up to the real instant `nowNs`.
+    // Real nanoseconds the clock has stood still up to the real instant `nowNs` (as Now() reads).
     std::int64_t HeldNs(std::int64_t nowNs) const;
     // True while a hold stops the clock at `nowNs`.
     bool IsHeld(std::int64_t nowNs) const;
