@@ -145,7 +145,11 @@ std::uint64_t Clock::SimulatedBase() const {
 }
 
 std::uint64_t Clock::NowLocal() const {
-    if (sim_) return SimulatedBase() + static_cast<std::uint64_t>(shared_->LoadOffset());
+    if (sim_) {
+        const std::int64_t standing = shared_->LoadStandingLocal();
+        if (standing != 0) return static_cast<std::uint64_t>(standing);
+        return SimulatedBase() + static_cast<std::uint64_t>(shared_->LoadOffset());
+    }
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};
@@ -244,6 +248,19 @@ bool Clock::SetLocal(std::uint64_t fileTime) {
     if (clock_settime(CLOCK_REALTIME, &target) == 0) return true;
     SetLastError(errno == EPERM ? ERROR_PRIVILEGE_NOT_HELD : ErrorFromErrno(errno));
     return false;
+}
+
+bool Clock::StandLocal(std::uint64_t fileTime) {
+    return sim_ && shared_->StoreStandingLocal(static_cast<std::int64_t>(fileTime));
+}
+
+void Clock::RunLocal() {
+    if (!sim_) return;
+    const std::int64_t standing = shared_->LoadStandingLocal();
+    if (standing == 0) return;
+    // The offset first: a reader in between still sees the standing time.
+    shared_->StoreOffset(standing - static_cast<std::int64_t>(SimulatedBase()));
+    shared_->StoreStandingLocal(0);
 }
 
 timespec LocalToRealtime(std::uint64_t localFileTime) {

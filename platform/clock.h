@@ -103,6 +103,14 @@ class Clock {
     // never the machine's clock; sleeps, waits and the tick count are not affected. Real: sets
     // the machine's clock, false without the privilege.
     bool SetLocal(std::uint64_t fileTime);
+    // Simulated only: the local date and time stand exactly at `fileTime` in every process of the
+    // world (a test of a rule about wall-clock spans then sees just the spans it moves them by,
+    // however slowly a busy machine runs), while the tick count, sleeps and waits run on. A later
+    // call moves them; SetLocal meanwhile takes effect only from where RunLocal runs on. False on
+    // the real clock.
+    bool StandLocal(std::uint64_t fileTime);
+    // The local date and time run on from where they stood.
+    void RunLocal();
 
   private:
     // Real nanoseconds since the simulation's anchor that the clock ran (held time left out).

@@ -39,6 +39,7 @@ struct SharedClockState::Data {
         std::uint64_t pidStart;
     } ready[kHoldSlots];
     std::uint64_t readyCount;
+    std::int64_t standingLocal;  // 0: the local time runs
 };
 
 namespace {
@@ -128,6 +129,16 @@ std::int64_t SharedClockState::LoadOffset() const {
 bool SharedClockState::StoreOffset(std::int64_t offset) {
     if (data_ == nullptr) return false;
     Store(data_->offset, offset);
+    return true;
+}
+
+std::int64_t SharedClockState::LoadStandingLocal() const {
+    return data_ == nullptr ? 0 : Load(data_->standingLocal, std::memory_order_acquire);
+}
+
+bool SharedClockState::StoreStandingLocal(std::int64_t fileTime) {
+    if (data_ == nullptr) return false;
+    Store(data_->standingLocal, fileTime, std::memory_order_release);
     return true;
 }
 

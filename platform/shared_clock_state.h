@@ -55,6 +55,9 @@ class SharedClockState {
     std::int64_t LoadOffset() const;
     // False when the shared file could not be set up (the clock then cannot be moved).
     bool StoreOffset(std::int64_t offset);
+    // The simulated local time while it stands still (Clock::StandLocal); 0 while it runs.
+    std::int64_t LoadStandingLocal() const;
+    bool StoreStandingLocal(std::int64_t fileTime);
 
     // Real nanoseconds the clock has stood still up to the real instant `nowNs` (as Now() reads).
     std::int64_t HeldNs(std::int64_t nowNs) const;

@@ -24,6 +24,7 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/services_helper.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/wall_clock_hold.h"
 
 namespace platform {
 namespace {
@@ -216,6 +217,36 @@ TEST_F(ClockHoldTest, AHeldClockStandsStillInEveryProcessAndWaitsOnItLastTheirCl
     EXPECT_GT(ClockSecondsOver(*there_, 100), 50.0);
     EXPECT_TRUE(deadline.Passed());
     EXPECT_EQ(there_->HoldsEndedByBound(), 0);
+}
+
+// A test that checks a rule about wall-clock spans has the date and time stand exactly where it
+// puts them, in every process of the world, while the tick count runs on (timers still fire);
+// released, they run on from there. Only a simulated clock's date and time can be made to stand.
+TEST_F(ClockHoldTest, AWallClockHeldByATestReadsExactlyItsTimeWhileTheTickCountRunsOn) {
+    std::uint64_t held = 0;
+    std::chrono::nanoseconds released{};
+    {
+        test_support::WallClockHold hold(*here_);
+        held = there_->NowLocal();
+        const std::uint64_t tick = there_->TickMs();
+        // At this rate every real millisecond is a second of the tick count.
+        std::uint64_t readings = 0;
+        ASSERT_TRUE(test_support::WaitUntil([&] {
+            ++readings;
+            EXPECT_EQ(there_->NowLocal(), held) << "reading " << readings;
+            return there_->TickMs() > tick + 20'000 || ::testing::Test::HasFailure();
+        }));
+        hold.Advance(61);
+        held += 61 * kFileTimePerSecond;
+        EXPECT_EQ(there_->NowLocal(), held);
+        released = there_->Elapsed();
+    }
+    const std::uint64_t ranOn = there_->NowLocal() - held;
+    const auto clockSince = there_->Elapsed() - released;
+    EXPECT_LE(ranOn, static_cast<std::uint64_t>(clockSince.count() / 100));
+
+    Clock real(std::nullopt);
+    EXPECT_FALSE(real.StandLocal(held));
 }
 
 TEST_F(ClockHoldTest, AStartingProgramHoldsTheClockUntilItIsReady) {

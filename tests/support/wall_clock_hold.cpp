@@ -1,13 +1,9 @@
 #include "tests/support/wall_clock_hold.h"
 
-#include <chrono>
+#include <cstdlib>
 
 namespace test_support {
 namespace {
-
-// Between two settings the clock runs on at its rate: a millisecond of real time lets it drift
-// by no more than the rate's milliseconds.
-constexpr auto kResetPeriod = std::chrono::milliseconds(1);
 
 std::uint64_t MiddleOfTheSecond(std::uint64_t fileTime) {
     return fileTime - fileTime % platform::kFileTimePerSecond + platform::kFileTimePerSecond / 2;
@@ -16,31 +12,19 @@ std::uint64_t MiddleOfTheSecond(std::uint64_t fileTime) {
 }  // namespace
 
 WallClockHold::WallClockHold(platform::Clock& clock)
-    : clock_(clock), held_(MiddleOfTheSecond(clock.NowLocal())), thread_([this] { Hold(); }) {}
+    : clock_(clock), held_(MiddleOfTheSecond(clock.NowLocal())) {
+    // Only a simulated clock can be held; a test that holds the real one is wrong.
+    if (!clock_.StandLocal(held_)) std::abort();
+}
 
 WallClockHold::~WallClockHold() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-        clock_.SetLocal(held_);
-    }
-    wake_.notify_one();
-    thread_.join();
+    clock_.RunLocal();
 }
 
 void WallClockHold::Advance(double seconds) {
-    std::lock_guard lock(mutex_);
     held_ +=
         static_cast<std::uint64_t>(seconds * static_cast<double>(platform::kFileTimePerSecond));
-    clock_.SetLocal(held_);
-}
-
-void WallClockHold::Hold() {
-    std::unique_lock lock(mutex_);
-    while (!stop_) {
-        clock_.SetLocal(held_);
-        wake_.wait_for(lock, kResetPeriod, [this] { return stop_; });
-    }
+    clock_.StandLocal(held_);
 }
 
 }  // namespace test_support

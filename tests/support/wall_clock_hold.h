@@ -5,10 +5,7 @@
 // every process of the namespace that runs the same simulation.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 #include "platform/clock.h"
 
@@ -16,8 +13,7 @@ namespace test_support {
 
 class WallClockHold {
   public:
-    // Holds the (simulated) clock at the middle of its present second, so that the little it runs
-    // on between two settings never carries it into the next second.
+    // Holds the (simulated) clock at the middle of its present second.
     explicit WallClockHold(platform::Clock& clock = platform::Clock::Instance());
     // The clock runs on from the held time.
     ~WallClockHold();
@@ -28,14 +24,8 @@ class WallClockHold {
     void Advance(double seconds);
 
   private:
-    void Hold();
-
     platform::Clock& clock_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::uint64_t held_;  // under mutex_
-    bool stop_ = false;   // under mutex_
-    std::thread thread_;
+    std::uint64_t held_;
 };
 
 }  // namespace test_support
