@@ -102,11 +102,6 @@ double ClockSeconds() {
     return static_cast<double>(platform::Clock::Instance().NowLocal()) / 1e7;
 }
 
-void AdvanceClock(double seconds) {
-    platform::Clock& clock = platform::Clock::Instance();
-    clock.SetLocal(clock.NowLocal() + static_cast<std::uint64_t>(seconds * 1e7));
-}
-
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

@@ -55,8 +55,6 @@ std::vector<ui::MessageBoxRequest>& MessageBoxes();
 
 // Seconds of the (simulated) local clock.
 double ClockSeconds();
-// Moves the simulated local clock on (timers and waits keep their pace).
-void AdvanceClock(double seconds);
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
