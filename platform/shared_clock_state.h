@@ -1,7 +1,8 @@
 // What the processes of one simulated world share about their clock, in a small file of the
-// runtime folder that each of them maps: the offset SetLocalTime adds, and the holds that stop the
-// clock while a program of the world starts (or ends), while a message between two of its programs
-// is on its way, and while a thread whose moments matter works (clock.h).
+// runtime folder that each of them maps: the offset SetLocalTime adds, the date and time a test
+// has made stand (Clock::StandLocal), and the holds that stop the clock while a program of the
+// world starts (or ends), while a message between two of its programs is on its way, and while a
+// thread whose moments matter works (clock.h).
 //
 // A program's start-up costs real time whatever the clock's rate: at twenty times real time, the
 // second a viewer takes to load its plug-in is twenty seconds of the clock, and a timer that gives
