@@ -291,7 +291,12 @@ void CollectionTest::ExpectAFailedCopyToBeToldAndTheCollectionToGoOn(bool throug
     Open();
     test_support::WallClockHold clock;
     Post(shared::WM_CAPTURE_START);
-    ASSERT_FALSE(WaitForPart("ch21_epg.dat").empty());
+    // The channel's start is taken by its first packets at the latest (a worker that comes up
+    // after the collection was set going takes it there): once they are written, 61 s of the held
+    // clock are the channel's.
+    const std::filesystem::path part21 = WaitForPart("ch21_epg.dat");
+    ASSERT_FALSE(part21.empty());
+    ASSERT_TRUE(WaitForTwoMoreWrites(part21));
     clock.Advance(61);
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Capture("ch21_epg.dat")); }));
     EXPECT_TRUE(WaitUntil([&] {
