@@ -326,24 +326,27 @@ TEST_F(ClockHoldTest, AMessageToAnotherProcessHoldsTheClockUntilItIsTaken) {
     const auto hwnd = receiver.Expect("hwnd ");
     ASSERT_TRUE(hwnd.has_value());
     const std::string target = hwnd->substr(0, hwnd->find(' '));
-    // The first stalls the receiver until it reads a line; the second waits behind it.
+    // The first stalls the receiver until it reads a line; the second waits behind it. The look
+    // at the clock is short: it must end within the second's bound, which runs from its post,
+    // and a loaded machine takes a while to tell of the stall.
     test_support::HelperProcess sender(PLATFORM_TEST_HELPER,
                                        {"post", target, std::to_string(kStallMessage), "2"});
     ASSERT_EQ(sender.Expect("posted "), "2");
     ASSERT_TRUE(receiver.Expect("stall").has_value());
-    EXPECT_LT(ClockSecondsOver(*there_, 300), 1.0);
+    EXPECT_LT(ClockSecondsOver(*there_, 100), 1.0);
     receiver.WriteLine("go");
     ASSERT_TRUE(receiver.Expect("msg " + std::to_string(kStallMessage) + " 1").has_value());
     EXPECT_GT(ClockSecondsOver(*there_, 100), 50.0);
 
-    // Stalled for good: the clock runs again once the second message has waited its while.
+    // Stalled for good: the clock runs again once the second message has waited its while. The
+    // while counts from its post, which lies after this moment and before the stall is seen.
+    const auto beforePost = std::chrono::steady_clock::now();
     test_support::HelperProcess again(PLATFORM_TEST_HELPER,
                                       {"post", target, std::to_string(kStallMessage), "2"});
     ASSERT_EQ(again.Expect("posted "), "2");
     ASSERT_TRUE(receiver.Expect("stall").has_value());
-    const auto stalled = std::chrono::steady_clock::now();
     ASSERT_TRUE(test_support::WaitUntil([&] { return ClockSecondsOver(*there_, 20) > 10.0; }));
-    EXPECT_GE(std::chrono::steady_clock::now() - stalled, std::chrono::milliseconds(450));
+    EXPECT_GE(std::chrono::steady_clock::now() - beforePost, std::chrono::milliseconds(450));
     receiver.WriteLine("go");
     ASSERT_TRUE(receiver.Expect("msg " + std::to_string(kStallMessage) + " 1").has_value());
 
