@@ -168,10 +168,9 @@ ThreadQueue::ThreadQueue(DWORD tid) : tid_(tid), wakeFd_(::eventfd(0, EFD_NONBLO
 }
 
 ThreadQueue::~ThreadQueue() {
-    if (sharedActivity_ != nullptr) {
-        ::munmap(sharedActivity_, sizeof(ThreadActivity));
-        ::unlink(activityPath_.c_str());
-    }
+    if (sharedActivity_ == nullptr) return;
+    ::munmap(sharedActivity_, sizeof(ThreadActivity));
+    if (!closed_) ::unlink(activityPath_.c_str());
 }
 
 void ThreadQueue::ShareActivity() {
@@ -270,6 +269,10 @@ std::vector<QueueItem> ThreadQueue::Close() {
     std::vector<QueueItem> dropped;
     {
         const std::lock_guard lock(mutex_);
+        // The activity file goes with the thread, not with the last holder of its queue: a
+        // message on its way may hold the queue past the process's exit. (Once only: a later
+        // thread of the process may take the same id and file name.)
+        if (sharedActivity_ != nullptr && !closed_) ::unlink(activityPath_.c_str());
         closed_ = true;
         dropped.assign(control_.begin(), control_.end());
         dropped.insert(dropped.end(), posted_.begin(), posted_.end());

@@ -13,12 +13,14 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/named_file_mapping.h"
 #include "platform/named_object_store.h"
 #include "platform/paths.h"
+#include "platform/process_windows.h"
 #include "platform/window_messages.h"
 #include "tests/support/helper_process.h"
 #include "tests/support/other_user.h"
@@ -240,9 +242,27 @@ TEST_F(RuntimeCleanupTest, AProcessThatExitsLeavesNothingBehind) {
     ASSERT_TRUE(window.Expect("quit").has_value());
     EXPECT_EQ(window.CloseAndWait(), 0);
     EXPECT_EQ(leak.CloseAndWait(), 0);
-    EXPECT_TRUE(FilesOf(windowPid, "").empty());
+    EXPECT_EQ(FilesOf(windowPid, ""), std::vector<fs::path>{});
     // The handle was never closed; the exit gave the object up.
-    EXPECT_TRUE(FilesOf(leakPid, "Global\\Leaked").empty());
+    EXPECT_EQ(FilesOf(leakPid, "Global\\Leaked"), std::vector<fs::path>{});
+}
+
+// The thread that made a window ends: its activity file goes then, even while a message on its
+// way still holds the thread's queue (the process may exit before that reference goes).
+TEST_F(RuntimeCleanupTest, AThreadsEndRemovesItsActivityWhileItsQueueIsStillHeld) {
+    struct Silent : WindowTarget {
+        LRESULT WindowProc(UINT, WPARAM, LPARAM) override { return 0; }
+    } target;
+    std::shared_ptr<ThreadQueue> held;
+    DWORD tid = 0;
+    std::thread([&] {
+        ASSERT_NE(CreateWindowHandle(&target, L"ending", 0, false), 0u);
+        tid = GetCurrentThreadId();
+        EXPECT_TRUE(fs::exists(RuntimeFolder() / "threads" / std::to_string(tid)));
+        held = ProcessWindows::Instance().CurrentQueue();
+    }).join();
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(fs::exists(RuntimeFolder() / "threads" / std::to_string(tid)));
 }
 
 TEST_F(RuntimeCleanupTest, AStartingProcessSweepsWhatKilledProcessesLeft) {
