@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "platform/event.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
+#include "platform/process_snapshot.h"
 #include "platform/text_case.h"
 
 extern char** environ;
@@ -210,6 +212,22 @@ int Spawn(const SpawnRequest& request, pid_t* pid) {
     return rc;
 }
 
+// posix_spawn lets the starter go on once the child has taken on its program's memory, a moment
+// before the kernel notes where the child's environment lies; until then /proc shows none, and
+// the child would not look like one of its starter's world. Every child's environment holds the
+// starter's note, so the wait ends when that shows or the child has ended; it is bounded, as
+// nothing must hang a start.
+void AwaitChildShown(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ProcessEnvironmentValue(static_cast<DWORD>(pid), kStartedByVariable)) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != 0 || std::chrono::steady_clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
 // Waits `realWait` (real time; negative: for ever) for the descriptor to become readable.
 bool PollReadable(int fd, std::chrono::nanoseconds realWait) {
     const int timeout =
@@ -253,6 +271,7 @@ BOOL CreateProcessW(std::wstring_view applicationName, std::wstring_view command
         SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(rc));
         return FALSE;
     }
+    AwaitChildShown(pid);
     hold.Started(pid);
     Children::Instance().Adopt(pid);
     if (processId != nullptr) *processId = static_cast<DWORD>(pid);

@@ -183,6 +183,23 @@ TEST_F(ProcessTest, SnapshotsAndLookupsByNameSeeOnlyTheProcessesOfTheirOwnNamesp
     EXPECT_EQ(WaitForProcess(beside, 10000), WAIT_OBJECT_0);
 }
 
+// A started program is what it is the moment CreateProcessW returns: one of the starter's world,
+// under its own name, though the kernel notes where its environment lies a little after it lets
+// the starter go on.
+TEST_F(ProcessTest, AStartedProgramIsSeenInItsNamespaceAsSoonAsItsStartReturns) {
+    for (int i = 0; i < 50; ++i) {
+        const DWORD pid = test_support::StartServicesHelper(L"sleep 20000");
+        ASSERT_NE(pid, 0u);
+        const auto seen = FindProcess(pid);
+        EXPECT_TRUE(seen.has_value()) << "start " << i;
+        if (seen) {
+            EXPECT_TRUE(ImageNamesEqual(seen->imageName, L"platform_services_helper"));
+        }
+        EXPECT_TRUE(TerminateProcess(pid, 1));
+        EXPECT_EQ(WaitForProcess(pid, 10000), WAIT_OBJECT_0);
+    }
+}
+
 // The uid a process runs as (its effective one), read as root may.
 std::optional<unsigned> UserOf(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
