@@ -1,13 +1,15 @@
 #include "platform/shared_clock_state.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "platform/fd_io.h"
 #include "platform/process_identity.h"
@@ -15,31 +17,49 @@
 
 namespace platform {
 
-struct SharedClockState::Data {
-    std::int64_t offset;
-    std::uint64_t sequence;  // odd while a writer changes held/holdStart/holdEnd
+namespace {
+
+// Versions of the holds the file keeps: the present one, and others free or claimed by a writer at
+// work (one per process at a time), which may have been stopped or killed there. More than the
+// programs a world runs at once.
+constexpr int kVersions = 32;
+
+}  // namespace
+
+struct SharedClockState::Holds {
     std::int64_t held;       // real ns the clock stood still in holds that have ended
     std::int64_t holdStart;  // real ns at which the present hold began; 0: the clock runs
     std::int64_t holdEnd;    // the present hold ends by itself here (the latest bound of its slots)
     std::int64_t endedByBound;
-    // CLOCK_REALTIME minus CLOCK_MONOTONIC as the first process saw it; 0: not yet set.
-    std::int64_t realMinusMonotonic;
     struct Slot {
         std::int64_t bound;  // 0: the slot is free
         std::int64_t pid;    // the program waited for; 0 until it was created
-        std::uint64_t pidStart;
+        std::int64_t pidStart;
         std::int64_t creator;
-        std::uint64_t creatorStart;
+        std::int64_t creatorStart;
         std::int64_t untilReady;  // 1: the program's ready report ends the hold
         std::int64_t generation;  // counts the holds the slot carried: a hold's id names one
     } slots[kHoldSlots];
     // The programs that reported ready last (a ring, readyCount reports in all).
     struct Ready {
         std::int64_t pid;
-        std::uint64_t pidStart;
+        std::int64_t pidStart;
     } ready[kHoldSlots];
-    std::uint64_t readyCount;
+    std::int64_t readyCount;
+};
+
+struct SharedClockState::Data {
+    std::int64_t offset;
+    // CLOCK_REALTIME minus CLOCK_MONOTONIC as the first process saw it; 0: not yet set.
+    std::int64_t realMinusMonotonic;
     std::int64_t standingLocal;  // 0: the local time runs
+    // The present version: its index plus kVersions times the number of versions made before it
+    // (so that a version made present again is never taken for the one a reader began with).
+    std::uint64_t present;
+    // Who claimed each version: 0 when free, else the writer's process id << 32 and the low 32
+    // bits of its start time. The present version stays claimed by the writer that made it.
+    std::uint64_t claims[kVersions];
+    Holds versions[kVersions];
 };
 
 namespace {
@@ -54,13 +74,40 @@ void Store(T& field, T value, std::memory_order order = std::memory_order_relaxe
     std::atomic_ref<T>(field).store(value, order);
 }
 
-// A reader that finds a writer at work this often gives up waiting: the writer has died in the
-// middle (the next writer mends the sequence), and a clock reading must never hang.
+// Copies a version word by word: another process may claim and overwrite the source meanwhile,
+// which the copier then sees by the present version having changed. A word read from such a
+// writer (a releasing store, after its claim) brings along that the version stopped being present
+// (acquiring loads), and the copier's look at the present version comes after every word.
+template <typename Words>
+void CopyWords(Words& from, Words& to) {
+    static_assert(std::is_standard_layout_v<Words> && sizeof(Words) % sizeof(std::int64_t) == 0);
+    auto* source = reinterpret_cast<std::int64_t*>(&from);
+    auto* target = reinterpret_cast<std::int64_t*>(&to);
+    for (std::size_t i = 0; i < sizeof(Words) / sizeof(std::int64_t); ++i)
+        Store(target[i], Load(source[i], std::memory_order_acquire), std::memory_order_release);
+}
+
+std::uint64_t ClaimOfThisProcess() {
+    return (static_cast<std::uint64_t>(::getpid()) << 32) | (OwnStartTime() & 0xffffffffu);
+}
+
+bool ClaimerLives(std::uint64_t claim) {
+    const std::uint64_t start = ProcessStartTime(static_cast<DWORD>(claim >> 32));
+    return start != 0 && (start & 0xffffffffu) == (claim & 0xffffffffu);
+}
+
+// A reader that finds the present version changed under it this often gives up and takes what it
+// read: a clock reading must never hang.
 constexpr int kReadAttempts = 100000;
-// A writer that cannot have the file's lock this long finds it held by a process that was stopped
-// while it wrote (a debugger, SIGSTOP): its change is left out rather than every program of the
-// world waiting for that process.
-constexpr std::chrono::milliseconds kWriterLockLimit(500);
+// A writer that finds another one quicker this often gives its change up.
+constexpr int kWriteAttempts = 10000;
+// A writer that finds every version claimed by a live writer (more writers at work than versions)
+// waits this long at most for one, and then leaves its change out.
+constexpr std::chrono::milliseconds kClaimLimit(500);
+// A writer held up this long between its look at the real instant and its change's publication
+// (not scheduled, or stopped) makes the change again: it would take effect at an instant others
+// have passed, moving the clock back (a hold begun in the past) or on (a hold ended in the past).
+constexpr std::int64_t kStaleChangeNs = 2'000'000;
 // Generations of a slot that hold ids tell apart (an id stays a positive int).
 constexpr std::int64_t kGenerations = 1 << 24;
 
@@ -143,15 +190,18 @@ bool SharedClockState::StoreStandingLocal(std::int64_t fileTime) {
 }
 
 SharedClockState::HoldFields SharedClockState::ReadHoldFields() const {
-    if (data_ == nullptr) return {0, 0, 0};
+    if (data_ == nullptr) return {0, 0, 0, 0};
     HoldFields fields{};
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-        // Acquire loads throughout keep the second look at the sequence behind the fields.
+        const std::uint64_t present = Load(data_->present, std::memory_order_acquire);
+        Holds& holds = data_->versions[present % kVersions];
+        // Acquiring loads keep the second look at the present version behind the fields: a
+        // version read while another writer claimed and overwrote it is seen to be no longer
+        // the present one.
         const auto acquire = std::memory_order_acquire;
-        const std::uint64_t before = Load(data_->sequence, acquire);
-        fields = {Load(data_->held, acquire), Load(data_->holdStart, acquire),
-                  Load(data_->holdEnd, acquire)};
-        if ((before & 1) == 0 && Load(data_->sequence) == before) break;
+        fields = {Load(holds.held, acquire), Load(holds.holdStart, acquire),
+                  Load(holds.holdEnd, acquire), Load(holds.endedByBound, acquire)};
+        if (Load(data_->present) == present) break;
     }
     return fields;
 }
@@ -167,38 +217,85 @@ bool SharedClockState::IsHeld(std::int64_t nowNs) const {
     return f.start != 0 && nowNs < f.end;
 }
 
-// The real instant is read once both locks are held: a writer that waited for them (or was not
-// scheduled for a while) never writes an instant that other programs have already passed, which
-// would move the clock back (a hold begun in the past) or on (a hold ended in the past).
+int SharedClockState::ClaimVersion() {
+    const std::uint64_t mine = ClaimOfThisProcess();
+    const auto deadline = std::chrono::steady_clock::now() + kClaimLimit;
+    for (;;) {
+        // The first present version is the only one present while unclaimed: it is passed over.
+        const auto present = static_cast<int>(Load(data_->present) % kVersions);
+        for (int i = 0; i < kVersions; ++i) {
+            std::uint64_t free = 0;
+            if (i != present &&
+                std::atomic_ref(data_->claims[i]).compare_exchange_strong(free, mine)) {
+                return i;
+            }
+        }
+        if (FreeVersionsOfEndedWriters()) continue;
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Versions claimed by writers that ended in the middle of a change are free again. A version made
+// present is not: a writer that has ended makes none present any more.
+bool SharedClockState::FreeVersionsOfEndedWriters() {
+    bool freed = false;
+    for (int i = 0; i < kVersions; ++i) {
+        std::uint64_t claim = Load(data_->claims[i]);
+        if (claim == 0 || ClaimerLives(claim) ||
+            static_cast<int>(Load(data_->present) % kVersions) == i)
+            continue;
+        freed |= std::atomic_ref(data_->claims[i]).compare_exchange_strong(claim, 0);
+    }
+    return freed;
+}
+
+bool SharedClockState::TryPublish(int version, std::uint64_t present, std::int64_t nowNs) {
+    if (Now() - nowNs > kStaleChangeNs) return false;
+    std::uint64_t expected = present;
+    const std::uint64_t next = (present / kVersions + 1) * kVersions + static_cast<std::uint64_t>(version);
+    if (!std::atomic_ref(data_->present).compare_exchange_strong(expected, next)) return false;
+    Store(data_->claims[present % kVersions], std::uint64_t{0}, std::memory_order_release);
+    return true;
+}
+
+// The real instant is read once the writer's copy is made: a writer that was not scheduled for a
+// while never writes an instant that other programs have already passed.
 template <typename Change>
-void SharedClockState::Write(Change change) {
-    if (data_ == nullptr) return;
+bool SharedClockState::Write(Change change) {
+    if (data_ == nullptr) return false;
     const std::lock_guard lock(writer_);
-    if (FlockWithin(fd_, LOCK_EX, kWriterLockLimit) != 0) return;
-    const std::int64_t nowNs = Now();
-    std::uint64_t sequence = Load(data_->sequence);
-    if ((sequence & 1) != 0) ++sequence;  // a writer died in the middle
-    // An acquiring exchange: no change below moves before the odd sequence number.
-    std::atomic_ref<std::uint64_t>(data_->sequence)
-        .exchange(sequence + 1, std::memory_order_acq_rel);
-    FoldEndedHold(nowNs);
-    change(nowNs);
-    Store(data_->sequence, sequence + 2, std::memory_order_release);
-    ::flock(fd_, LOCK_UN);
+    const int version = ClaimVersion();
+    if (version < 0) return false;
+    // The change is made on a copy of this thread's own: a reader that still looks at the
+    // claimed version (it was the present one when the reader began) reads it word by word.
+    Holds work{};
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        const std::uint64_t present = Load(data_->present, std::memory_order_acquire);
+        CopyWords(data_->versions[present % kVersions], work);
+        if (Load(data_->present) != present) continue;
+        const std::int64_t nowNs = Now();
+        FoldEndedHold(work, nowNs);
+        change(work, nowNs);
+        CopyWords(work, data_->versions[version]);
+        if (TryPublish(version, present, nowNs)) return true;
+    }
+    Store(data_->claims[version], std::uint64_t{0}, std::memory_order_release);
+    return false;
 }
 
 // A hold whose bound has passed ended at its bound: its time joins the held total and the slots
 // still in it are freed (each ended by the bound, not by its program).
-void SharedClockState::FoldEndedHold(std::int64_t nowNs) {
-    const std::int64_t start = Load(data_->holdStart);
-    const std::int64_t end = Load(data_->holdEnd);
+void SharedClockState::FoldEndedHold(Holds& holds, std::int64_t nowNs) {
+    const std::int64_t start = holds.holdStart;
+    const std::int64_t end = holds.holdEnd;
     if (start == 0 || nowNs < end) return;
-    Store(data_->held, Load(data_->held) + (end - start));
-    Store(data_->holdStart, std::int64_t{0});
-    for (auto& slot : data_->slots) {
-        if (Load(slot.bound) == 0) continue;
-        Store(slot.bound, std::int64_t{0});
-        Store(data_->endedByBound, Load(data_->endedByBound) + 1);
+    holds.held += end - start;
+    holds.holdStart = 0;
+    for (auto& slot : holds.slots) {
+        if (slot.bound == 0) continue;
+        slot.bound = 0;
+        ++holds.endedByBound;
     }
 }
 
@@ -206,133 +303,141 @@ void SharedClockState::FoldEndedHold(std::int64_t nowNs) {
 // passed ended at their bound (a message its receiver was slow to take): they hold nothing on, and
 // the hold's end is never set back to their bound, which would count the time the clock stood
 // still since then as run, and move every clock of the world on at once.
-void SharedClockState::ReleaseSlot(int slot, std::int64_t nowNs) {
-    if (Load(data_->slots[slot].bound) == 0) return;
-    Store(data_->slots[slot].bound, std::int64_t{0});
+void SharedClockState::ReleaseSlot(Holds& holds, int slot, std::int64_t nowNs) {
+    if (holds.slots[slot].bound == 0) return;
+    holds.slots[slot].bound = 0;
     std::int64_t latest = 0;
-    for (auto& other : data_->slots) {
-        const std::int64_t bound = Load(other.bound);
-        if (bound == 0) continue;
-        if (bound > nowNs) {
-            latest = std::max(latest, bound);
+    for (auto& other : holds.slots) {
+        if (other.bound == 0) continue;
+        if (other.bound > nowNs) {
+            latest = std::max(latest, other.bound);
             continue;
         }
-        Store(other.bound, std::int64_t{0});
-        Store(data_->endedByBound, Load(data_->endedByBound) + 1);
+        other.bound = 0;
+        ++holds.endedByBound;
     }
-    const std::int64_t start = Load(data_->holdStart);
-    if (start == 0) return;
+    if (holds.holdStart == 0) return;
     if (latest != 0) {
-        Store(data_->holdEnd, latest);
+        holds.holdEnd = latest;
         return;
     }
-    Store(data_->held, Load(data_->held) + std::max<std::int64_t>(0, nowNs - start));
-    Store(data_->holdStart, std::int64_t{0});
+    holds.held += std::max<std::int64_t>(0, nowNs - holds.holdStart);
+    holds.holdStart = 0;
 }
 
 std::optional<int> SharedClockState::BeginHold(std::int64_t limitNs) {
     std::optional<int> taken;
-    Write([&](std::int64_t nowNs) {
+    const auto creator = static_cast<std::int64_t>(::getpid());
+    const auto creatorStart = static_cast<std::int64_t>(OwnStartTime());
+    const bool written = Write([&](Holds& holds, std::int64_t nowNs) {
+        taken.reset();
         for (int i = 0; i < kHoldSlots; ++i) {
-            auto& slot = data_->slots[i];
-            if (Load(slot.bound) != 0) continue;
+            auto& slot = holds.slots[i];
+            if (slot.bound != 0) continue;
             const std::int64_t bound = nowNs + limitNs;
-            Store(slot.pid, std::int64_t{0});
-            Store(slot.pidStart, std::uint64_t{0});
-            Store(slot.creator, static_cast<std::int64_t>(::getpid()));
-            Store(slot.creatorStart, OwnStartTime());
-            Store(slot.untilReady, std::int64_t{0});
-            const std::int64_t generation = (Load(slot.generation) + 1) % kGenerations;
-            Store(slot.generation, generation);
-            Store(slot.bound, bound);
-            if (Load(data_->holdStart) == 0) {
-                Store(data_->holdStart, nowNs);
-                Store(data_->holdEnd, bound);
+            slot = {bound, 0, 0, creator, creatorStart, 0, (slot.generation + 1) % kGenerations};
+            if (holds.holdStart == 0) {
+                holds.holdStart = nowNs;
+                holds.holdEnd = bound;
             } else {
-                Store(data_->holdEnd, std::max(Load(data_->holdEnd), bound));
+                holds.holdEnd = std::max(holds.holdEnd, bound);
             }
-            taken = static_cast<int>(generation) * kHoldSlots + i;
+            taken = static_cast<int>(slot.generation) * kHoldSlots + i;
             return;
         }
     });
-    return taken;
+    return written ? taken : std::nullopt;
 }
 
-std::optional<int> SharedClockState::SlotOf(int hold) const {
+std::optional<int> SharedClockState::SlotOf(const Holds& holds, int hold) {
     if (hold < 0) return std::nullopt;
     const int slot = hold % kHoldSlots;
-    const auto& fields = data_->slots[slot];
-    if (Load(fields.bound) == 0 || Load(fields.generation) != hold / kHoldSlots) return std::nullopt;
+    const auto& fields = holds.slots[slot];
+    if (fields.bound == 0 || fields.generation != hold / kHoldSlots) return std::nullopt;
     return slot;
 }
 
 void SharedClockState::AttachHold(int hold, pid_t pid, bool untilReady) {
     if (data_ == nullptr || hold < 0) return;
-    const std::uint64_t pidStart = ProcessStartTime(static_cast<DWORD>(pid));
-    Write([&](std::int64_t nowNs) {
-        const std::optional<int> found = SlotOf(hold);
+    const auto pidStart = static_cast<std::int64_t>(ProcessStartTime(static_cast<DWORD>(pid)));
+    Write([&](Holds& holds, std::int64_t nowNs) {
+        const std::optional<int> found = SlotOf(holds, hold);
         if (!found) return;  // ended meanwhile (by its bound): its slot may carry another hold now
-        const int slot = *found;
-        Store(data_->slots[slot].pidStart, pidStart);
-        Store(data_->slots[slot].pid, static_cast<std::int64_t>(pid));
-        Store(data_->slots[slot].untilReady, std::int64_t{untilReady ? 1 : 0});
+        auto& slot = holds.slots[*found];
+        slot.pidStart = pidStart;
+        slot.pid = pid;
+        slot.untilReady = untilReady ? 1 : 0;
         // A program's own hold (while it ends) is never one its earlier ready report ends.
-        if (untilReady && Load(data_->slots[slot].creator) != pid && pidStart != 0 &&
-            ReportedReady(pid, pidStart)) {
-            ReleaseSlot(slot, nowNs);
+        if (untilReady && slot.creator != pid && pidStart != 0 &&
+            ReportedReady(holds, pid, pidStart)) {
+            ReleaseSlot(holds, *found, nowNs);
         }
     });
 }
 
-bool SharedClockState::ReportedReady(pid_t pid, std::uint64_t pidStart) const {
-    const std::uint64_t count = std::min<std::uint64_t>(Load(data_->readyCount), kHoldSlots);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const Data::Ready& ready = data_->ready[i];
-        if (Load(ready.pid) == pid && Load(ready.pidStart) == pidStart) return true;
+bool SharedClockState::ReportedReady(const Holds& holds, pid_t pid, std::int64_t pidStart) {
+    const std::int64_t count = std::min<std::int64_t>(holds.readyCount, kHoldSlots);
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (holds.ready[i].pid == pid && holds.ready[i].pidStart == pidStart) return true;
     }
     return false;
 }
 
 void SharedClockState::EndHold(int hold) {
     if (hold < 0) return;
-    Write([&](std::int64_t nowNs) {
-        if (const std::optional<int> slot = SlotOf(hold)) ReleaseSlot(*slot, nowNs);
+    Write([&](Holds& holds, std::int64_t nowNs) {
+        if (const std::optional<int> slot = SlotOf(holds, hold)) ReleaseSlot(holds, *slot, nowNs);
     });
 }
 
 void SharedClockState::ReportReady() {
     const auto pid = static_cast<std::int64_t>(::getpid());
-    const std::uint64_t pidStart = OwnStartTime();
-    Write([&](std::int64_t nowNs) {
+    const auto pidStart = static_cast<std::int64_t>(OwnStartTime());
+    Write([&](Holds& holds, std::int64_t nowNs) {
         for (int i = 0; i < kHoldSlots; ++i) {
-            const auto& slot = data_->slots[i];
-            if (Load(slot.pid) == pid && Load(slot.untilReady) != 0) ReleaseSlot(i, nowNs);
+            const auto& slot = holds.slots[i];
+            if (slot.pid == pid && slot.untilReady != 0) ReleaseSlot(holds, i, nowNs);
         }
-        const std::uint64_t count = Load(data_->readyCount);
-        Data::Ready& ready = data_->ready[count % kHoldSlots];
-        Store(ready.pid, pid);
-        Store(ready.pidStart, pidStart);
-        Store(data_->readyCount, count + 1);
+        holds.ready[holds.readyCount % kHoldSlots] = {pid, pidStart};
+        ++holds.readyCount;
     });
 }
 
 void SharedClockState::EndHoldsOfEndedPrograms() {
-    Write([&](std::int64_t nowNs) {
-        for (int i = 0; i < kHoldSlots; ++i) {
-            auto& slot = data_->slots[i];
-            if (Load(slot.bound) == 0) continue;
-            const std::int64_t pid = Load(slot.pid);
-            const bool alive = pid != 0
-                                   ? IsProcessAlive(static_cast<DWORD>(pid), Load(slot.pidStart))
-                                   : IsProcessAlive(static_cast<DWORD>(Load(slot.creator)),
-                                                    Load(slot.creatorStart));
-            if (!alive) ReleaseSlot(i, nowNs);
+    if (data_ == nullptr) return;
+    // The look at the processes is made before the change, which it would hold up.
+    Holds present{};
+    ReadPresent(present);
+    std::vector<int> ended;
+    for (int i = 0; i < kHoldSlots; ++i) {
+        const auto& slot = present.slots[i];
+        if (slot.bound == 0) continue;
+        const bool alive =
+            slot.pid != 0
+                ? IsProcessAlive(static_cast<DWORD>(slot.pid),
+                                 static_cast<std::uint64_t>(slot.pidStart))
+                : IsProcessAlive(static_cast<DWORD>(slot.creator),
+                                 static_cast<std::uint64_t>(slot.creatorStart));
+        if (!alive) ended.push_back(static_cast<int>(slot.generation) * kHoldSlots + i);
+    }
+    if (ended.empty()) return;
+    Write([&](Holds& holds, std::int64_t nowNs) {
+        for (const int hold : ended) {
+            if (const std::optional<int> slot = SlotOf(holds, hold)) ReleaseSlot(holds, *slot, nowNs);
         }
     });
 }
 
+void SharedClockState::ReadPresent(Holds& copy) const {
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const std::uint64_t present = Load(data_->present, std::memory_order_acquire);
+        CopyWords(data_->versions[present % kVersions], copy);
+        if (Load(data_->present) == present) return;
+    }
+}
+
 std::int64_t SharedClockState::HoldsEndedByBound() const {
-    return data_ == nullptr ? 0 : Load(data_->endedByBound);
+    return ReadHoldFields().endedByBound;
 }
 
 }  // namespace platform

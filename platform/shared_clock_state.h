@@ -11,8 +11,13 @@
 // every process of the world then sees the start-up take no clock time at all, as a quiet machine
 // at real time nearly does.
 //
-// Readers never lock: the hold fields are guarded by a sequence number. Writers take a lock on
-// the file (and a mutex within the process).
+// Nobody locks the file: any program may be stopped (a debugger, SIGSTOP) or killed at any
+// instant, in the middle of a change included, and a lock it held then would keep every other
+// program of the world waiting, or cost them their changes. The holds are kept in versions
+// instead: a writer copies the present version into one it has claimed, changes the copy and
+// makes it the present one with a single exchange, which fails (and the writer starts again)
+// when another writer was quicker. Readers read the present version and look whether it was
+// still the present one once they had read it. Within a process, writers take turns (a mutex).
 #pragma once
 
 #include <sys/types.h>
@@ -88,20 +93,28 @@ class SharedClockState {
 
   private:
     struct Data;
+    struct Holds;
     struct HoldFields {
-        std::int64_t held, start, end;
+        std::int64_t held, start, end, endedByBound;
     };
 
     HoldFields ReadHoldFields() const;
-    // Writers: under both locks, with the sequence number odd; `change` gets the real instant.
+    // Writers: `change` gets the writer's copy of the holds and the real instant, and may be
+    // called again (another writer was quicker). False when no version could be claimed.
     template <typename Change>
-    void Write(Change change);
-    void FoldEndedHold(std::int64_t nowNs);
-    // Under the writers' locks: whether that process reported ready.
-    bool ReportedReady(pid_t pid, std::uint64_t pidStart) const;
-    void ReleaseSlot(int slot, std::int64_t nowNs);
+    bool Write(Change change);
+    // A version no one else uses now, claimed for this process; -1 when none is left.
+    int ClaimVersion();
+    bool FreeVersionsOfEndedWriters();
+    bool TryPublish(int version, std::uint64_t present, std::int64_t nowNs);
+    static void FoldEndedHold(Holds& holds, std::int64_t nowNs);
+    // Whether that process reported ready.
+    static bool ReportedReady(const Holds& holds, pid_t pid, std::int64_t pidStart);
+    // A consistent copy of the present version.
+    void ReadPresent(Holds& copy) const;
+    static void ReleaseSlot(Holds& holds, int slot, std::int64_t nowNs);
     // The slot that still carries the hold of that id.
-    std::optional<int> SlotOf(int hold) const;
+    static std::optional<int> SlotOf(const Holds& holds, int hold);
 
     std::function<std::int64_t()> realNow_;
     std::filesystem::path path_;

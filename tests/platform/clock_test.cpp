@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -379,23 +381,67 @@ TEST_F(ClockHoldTest, AThreadAtWorkHoldsTheClockAndLetsGoOfItWhileItWaits) {
     EXPECT_EQ(there_->HoldsEndedByBound(), 0);
 }
 
-// A program stopped while it held the lock of the clock's shared state (a debugger, SIGSTOP)
-// keeps no other program of the world waiting: a hold is then left out, and the clock runs on.
-TEST_F(ClockHoldTest, AProgramStoppedWhileItHoldsTheStatesLockKeepsNoOneWaiting) {
-    std::filesystem::path state;
+// A program stopped (a debugger, SIGSTOP) at any instant of its changes to the clock's shared
+// state, in the middle of one included, keeps no other program of the world waiting and costs it
+// no change: each time, this process's hold begins at once and stops the clock, and once it ends
+// the clock runs. The stopped program, continued, goes on without disturbing the state.
+TEST_F(ClockHoldTest, AProgramStoppedInTheMiddleOfAChangeKeepsNoOneWaitingAndCostsNoHold) {
+    std::string key;
     for (const auto& entry : std::filesystem::directory_iterator(RuntimeFolder())) {
-        if (entry.path().filename().string().starts_with("simclock-")) state = entry.path();
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("simclock-")) key = name.substr(std::string("simclock-").size());
     }
-    ASSERT_FALSE(state.empty());
-    test_support::HelperProcess holder(PLATFORM_TEST_HELPER,
-                                       {"stop-holding", "path", state.string()});
-    ASSERT_TRUE(holder.Expect("holding").has_value());
-    ASSERT_TRUE(test_support::WaitUntil([&] { return IsProcessStopped(holder.Pid()); }));
-    const auto asked = std::chrono::steady_clock::now();
-    EXPECT_EQ(here_->BeginStartUpHold(), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    ASSERT_FALSE(key.empty());
+    test_support::HelperProcess churn(PLATFORM_TEST_HELPER, {"clock-churn", key});
+    ASSERT_TRUE(churn.Expect("churning").has_value());
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        // A random instant of the helper's changes (a sample, not a wait for anything).
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ASSERT_EQ(::kill(churn.Pid(), SIGSTOP), 0);
+        ASSERT_TRUE(test_support::WaitUntil([&] { return IsProcessStopped(churn.Pid()); }));
+        const auto asked = std::chrono::steady_clock::now();
+        const int hold = here_->BeginWorkHold();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+        EXPECT_GE(hold, 0);
+        EXPECT_LT(ClockSecondsOver(*there_, 20), 1.0);
+        here_->EndHold(hold);
+        EXPECT_GT(ClockSecondsOver(*there_, 20), 10.0);
+        ::kill(churn.Pid(), SIGCONT);
+        if (::testing::Test::HasFailure()) break;
+    }
+    churn.Kill();
     EXPECT_GT(ClockSecondsOver(*there_, 100), 50.0);
-    holder.Kill();
+}
+
+// Writers that change the holds at the same moment each make their change on the version they
+// read and publish it only when it is still the present one: of many holds begun and ended by
+// threads at once, none is lost (an end lost would hold the clock, a beginning lost would end
+// another's hold).
+TEST_F(ClockHoldTest, HoldsBegunAndEndedByManyWritersAtOnceAreNoneOfThemLost) {
+    constexpr std::int64_t kLongBoundNs = 60'000'000'000;
+    SharedClockState held("many-writers");
+    const auto outer = held.BeginHold(kLongBoundNs);
+    ASSERT_TRUE(outer.has_value());
+    std::vector<std::thread> writers;
+    std::atomic<int> lost{0};
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&lost] {
+            SharedClockState state("many-writers");
+            for (int i = 0; i < 2000; ++i) {
+                const auto hold = state.BeginHold(kLongBoundNs);
+                if (!hold) ++lost;
+                if (hold) state.EndHold(*hold);
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(lost.load(), 0);
+    EXPECT_TRUE(held.IsHeld(held.Now()));
+    held.EndHold(*outer);
+    EXPECT_FALSE(held.IsHeld(held.Now()));
+    EXPECT_EQ(held.HoldsEndedByBound(), 0);
 }
 
 // A hold that ended by its bound is over for good: its id, ended late by its owner (a message

@@ -19,6 +19,7 @@
 #include "platform/named_mutex.h"
 #include "platform/named_object_store.h"
 #include "platform/runtime_folder.h"
+#include "platform/shared_clock_state.h"
 #include "platform/utf8.h"
 #include "platform/window_messages.h"
 
@@ -126,6 +127,17 @@ int Churn() {
     }
 }
 
+// Begins and ends holds of a simulated clock's shared state (that of `key`) in a loop, as the
+// programs of a busy world do, until it is killed. Each hold ends by itself a millisecond on.
+int ChurnClockHolds(const char* key) {
+    SharedClockState state(key);
+    if (state.Path().empty()) return 1;
+    Report("churning");
+    for (;;) {
+        if (const auto hold = state.BeginHold(1'000'000)) state.EndHold(*hold);
+    }
+}
+
 int OpenMapping(const char* name) {
     const auto mapping = NamedFileMapping::OpenForReading(name);
     Report("opened %d", mapping.Valid() ? 1 : 0);
@@ -230,6 +242,7 @@ int main(int argc, char** argv) {
     if (mode == "leak-mapping") return LeakMapping(arg(2));
     if (mode == "stop-holding") return StopHolding(arg(2), arg(3));
     if (mode == "churn") return Churn();
+    if (mode == "clock-churn") return ChurnClockHolds(arg(2));
     if (mode == "mutex") return HoldMutex(arg(2));
     if (mode == "window") return RunWindow(arg(2), static_cast<HWND>(num(3)), num(4) != 0);
     if (mode == "busy-window") return RunBusyWindow(arg(2), static_cast<int>(num(3)));
