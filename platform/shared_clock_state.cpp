@@ -252,10 +252,16 @@ bool SharedClockState::FreeVersionsOfEndedWriters() {
 
 bool SharedClockState::TryPublish(int version, std::uint64_t present, std::int64_t nowNs) {
     if (Now() - nowNs > kStaleChangeNs) return false;
+    // The present version's claim stays as it is while it is present. Once it is not, it is let
+    // go of only if still that claim: a writer stopped here for a while may find that the version
+    // of an ended writer was freed and claimed anew meanwhile.
+    std::uint64_t& previous = data_->claims[present % kVersions];
+    std::uint64_t claim = Load(previous);
     std::uint64_t expected = present;
-    const std::uint64_t next = (present / kVersions + 1) * kVersions + static_cast<std::uint64_t>(version);
+    const std::uint64_t next =
+        (present / kVersions + 1) * kVersions + static_cast<std::uint64_t>(version);
     if (!std::atomic_ref(data_->present).compare_exchange_strong(expected, next)) return false;
-    Store(data_->claims[present % kVersions], std::uint64_t{0}, std::memory_order_release);
+    std::atomic_ref(previous).compare_exchange_strong(claim, 0);
     return true;
 }
 
