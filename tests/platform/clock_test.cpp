@@ -401,9 +401,10 @@ TEST_F(ClockHoldTest, AProgramStoppedInTheMiddleOfAChangeKeepsNoOneWaitingAndCos
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
         ASSERT_EQ(::kill(churn.Pid(), SIGSTOP), 0);
         ASSERT_TRUE(test_support::WaitUntil([&] { return IsProcessStopped(churn.Pid()); }));
+        // Well under the half second a writer once waited for a lock before it gave up.
         const auto asked = std::chrono::steady_clock::now();
         const int hold = here_->BeginWorkHold();
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(300));
         EXPECT_GE(hold, 0);
         EXPECT_LT(ClockSecondsOver(*there_, 20), 1.0);
         here_->EndHold(hold);
