@@ -277,14 +277,13 @@ bool SharedClockState::Write(Change change) {
     // claimed version (it was the present one when the reader began) reads it word by word.
     Holds work{};
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-        const std::uint64_t present = Load(data_->present, std::memory_order_acquire);
-        CopyWords(data_->versions[present % kVersions], work);
-        if (Load(data_->present) != present) continue;
+        const std::optional<std::uint64_t> present = ReadPresent(work);
+        if (!present) continue;
         const std::int64_t nowNs = Now();
         FoldEndedHold(work, nowNs);
         change(work, nowNs);
         CopyWords(work, data_->versions[version]);
-        if (TryPublish(version, present, nowNs)) return true;
+        if (TryPublish(version, *present, nowNs)) return true;
     }
     Store(data_->claims[version], std::uint64_t{0}, std::memory_order_release);
     return false;
@@ -413,7 +412,7 @@ void SharedClockState::EndHoldsOfEndedPrograms() {
     if (data_ == nullptr) return;
     // The look at the processes is made before the change, which it would hold up.
     Holds present{};
-    ReadPresent(present);
+    ReadPresent(present, kReadAttempts);
     std::vector<int> ended;
     for (int i = 0; i < kHoldSlots; ++i) {
         const auto& slot = present.slots[i];
@@ -434,12 +433,13 @@ void SharedClockState::EndHoldsOfEndedPrograms() {
     });
 }
 
-void SharedClockState::ReadPresent(Holds& copy) const {
-    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+std::optional<std::uint64_t> SharedClockState::ReadPresent(Holds& copy, int attempts) const {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         const std::uint64_t present = Load(data_->present, std::memory_order_acquire);
         CopyWords(data_->versions[present % kVersions], copy);
-        if (Load(data_->present) == present) return;
+        if (Load(data_->present) == present) return present;
     }
+    return std::nullopt;
 }
 
 std::int64_t SharedClockState::HoldsEndedByBound() const {

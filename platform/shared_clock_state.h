@@ -110,8 +110,9 @@ class SharedClockState {
     static void FoldEndedHold(Holds& holds, std::int64_t nowNs);
     // Whether that process reported ready.
     static bool ReportedReady(const Holds& holds, pid_t pid, std::int64_t pidStart);
-    // A consistent copy of the present version.
-    void ReadPresent(Holds& copy) const;
+    // Copies the present version, looking again up to `attempts` times while it changes under
+    // the copy: which version it copied, or nullopt when none stayed present for a whole copy.
+    std::optional<std::uint64_t> ReadPresent(Holds& copy, int attempts = 1) const;
     static void ReleaseSlot(Holds& holds, int slot, std::int64_t nowNs);
     // The slot that still carries the hold of that id.
     static std::optional<int> SlotOf(const Holds& holds, int hold);
