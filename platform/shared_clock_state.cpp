@@ -230,9 +230,10 @@ int SharedClockState::ClaimVersion() {
                 return i;
             }
         }
-        if (FreeVersionsOfEndedWriters()) continue;
+        // Versions of ended writers are free again at once; still the attempts end at the limit.
+        const bool freed = FreeVersionsOfEndedWriters();
         if (std::chrono::steady_clock::now() >= deadline) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!freed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
