@@ -425,8 +425,8 @@ TEST_F(FileServicesTest, AtomicReplacementWritesThroughSymbolicLinks) {
     EXPECT_EQ(GetLastError(), ERROR_CANT_RESOLVE_FILENAME);
     EXPECT_FALSE(FileReplacement(sandbox.Wide("data/loop-a")).IsOpen());
     EXPECT_TRUE(std::filesystem::is_symlink(sandbox.Native("data/loop-a")));
-    EXPECT_FALSE(WritePrivateProfileStringW(L"SET", L"RecEnd", L"1",
-                                            sandbox.Wide("data/loop-a").c_str()));
+    EXPECT_FALSE(
+        WritePrivateProfileStringW(L"SET", L"RecEnd", L"1", sandbox.Wide("data/loop-a").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_CANT_RESOLVE_FILENAME);
 }
 

@@ -188,9 +188,9 @@ int TimeStart(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     if (!CreateProcessW(W(argv[2]), tail, L"", &pid)) return 1;
     const auto took = std::chrono::steady_clock::now() - start;
-    std::printf("started %lld\n", static_cast<long long>(
-                                     std::chrono::duration_cast<std::chrono::milliseconds>(took)
-                                         .count()));
+    std::printf("started %lld\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     std::fflush(stdout);
     return TerminateProcess(pid, 1) && WaitForProcess(pid, 30000) == WAIT_OBJECT_0 ? 0 : 1;
 }
