@@ -60,11 +60,16 @@ double CoreShareOver(platform::DWORD pid, std::chrono::seconds window) {
     return (CpuSeconds(pid) - before) / seconds;
 }
 
-// True once a data file of the collection has grown past its first packets.
+// True once the data of a channel being collected has grown past its first packets. A channel's
+// data file is written aside (".ch<n>_epg.dat.tmp-...") and put in place only when the channel
+// ends, so it is the file written aside that grows while the collection takes data.
 bool Collecting(const fs::path& captureFolder) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(captureFolder, ec)) {
-        if (entry.path().extension() == ".dat" && entry.file_size(ec) > 188 * 100) return true;
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".ch") && name.find("_epg.dat.tmp-") != std::string::npos &&
+            entry.file_size(ec) > 188 * 100)
+            return true;
     }
     return false;
 }
@@ -138,6 +143,11 @@ void BM_CollectingViewerAt52Mbps(benchmark::State& state) {
         NowDataPoller poller;
         const double collecting = CoreShareOver(session.Pid(), kWindow);
         poller.Stop();
+        // The window lay within the collection of a channel: the plug-in still collects it.
+        if (session.Status() != 1 || !Collecting(world.CaptureFolder())) {
+            state.SkipWithError("the collection ended before the measurement did");
+            break;
+        }
         session.Close();
         state.SetIterationTime(static_cast<double>(kWindow.count()));
         state.counters["watching_core_percent"] = watching * 100;

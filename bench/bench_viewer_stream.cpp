@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "tests/support/private_runtime.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/viewer_launch.h"
 #include "tests/support/wait_until.h"
@@ -33,6 +34,9 @@ double CpuSeconds(pid_t pid) {
 void BM_ViewerStreamAtTheBsBitrate(benchmark::State& state) {
 #if defined(FRIIOVIEW_PATH) && defined(TEST_PLUGIN_PATH)
     test_support::Sandbox sandbox;
+    // The runtime folder of the whole process, not the sandbox's: this process's messages go out
+    // through the folder it first used, and every repetition must reach its viewer from there.
+    test_support::UsePrivateRuntime();
     const auto folder = sandbox.Native("viewer");
     test_support::CopyViewer(folder, FRIIOVIEW_PATH, TEST_PLUGIN_PATH);
     std::ofstream(folder / "FriioView.ini") << "[Device1]\r\nBitrate=52000000\r\n";

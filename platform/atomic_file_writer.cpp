@@ -109,11 +109,8 @@ void FlushFolder(const std::string& target) {
     ::close(fd);
 }
 
-// The file a path finally names: symbolic links followed as the system follows them (a relative
-// link counts from its own folder), so that a write through a link replaces the file it points at
-// and the link stays, as editors that keep links do. A link to a file not there yet names that
-// file, which the write creates. Nullopt (errno ELOOP) for a loop or a chain longer than the
-// system follows.
+}  // namespace
+
 std::optional<std::string> FinalTarget(std::string path) {
     constexpr int kMostLinks = 40;
     for (int links = 0; links <= kMostLinks; ++links) {
@@ -129,10 +126,14 @@ std::optional<std::string> FinalTarget(std::string path) {
     return std::nullopt;
 }
 
-}  // namespace
-
-FileReplacement::FileReplacement(std::wstring_view path)
-    : target_(ToNativePath(path)), temporary_(TemporaryNameBeside(target_)) {
+FileReplacement::FileReplacement(std::wstring_view path) {
+    const std::optional<std::string> final = FinalTarget(ToNativePath(path));
+    if (!final) {
+        SetLastError(ErrorFromErrno(errno));
+        return;
+    }
+    target_ = *final;
+    temporary_ = TemporaryNameBeside(target_);
     RemoveLeftoverTemporaries(target_);
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0) SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
@@ -178,12 +179,7 @@ void FileReplacement::Abandon() {
 }
 
 BOOL WriteFileAtomically(std::wstring_view path, std::string_view bytes) {
-    const std::optional<std::string> final = FinalTarget(ToNativePath(path));
-    if (!final) {
-        SetLastError(ErrorFromErrno(errno));
-        return FALSE;
-    }
-    FileReplacement file(FromNativePath(*final));
+    FileReplacement file(path);
     return file.IsOpen() && file.Write(bytes) ? file.Commit() : FALSE;
 }
 

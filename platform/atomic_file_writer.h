@@ -4,8 +4,8 @@
 // then the folder is flushed. FileReplacement does the same for a file written piece by piece. A
 // crash or kill at any instant leaves either the old file or the new one, never a half-written one;
 // readers keep reading by path as before. An existing target keeps its permission bits. A path
-// that WriteFileAtomically is given as a symbolic link (or a chain of them) is written through:
-// the file it finally points at is the one replaced, and the link stays.
+// given as a symbolic link (or a chain of them) is written through, by both: the file it finally
+// points at is the one replaced, and the link stays, as editors that keep links do.
 //
 // The temporary file is ".<name>.tmp-<pid>-<start time>-<count>": the writer's process id with
 // its start time (ProcessStartTime; ids are reused, the pair names one process) and a count within
@@ -13,6 +13,7 @@
 // target removes those whose writer has certainly ended, never one of a live writer.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,17 +21,24 @@
 
 namespace platform {
 
+// The file a native path finally names: symbolic links followed as the system follows them (a
+// relative link counts from its own folder). A link to a file not there yet names that file,
+// which a write creates. Nullopt (errno ELOOP) for a loop or a chain longer than the system
+// follows.
+std::optional<std::string> FinalTarget(std::string path);
+
 // TRUE when the file now holds exactly `bytes`; FALSE (last error set, target untouched) when
 // the folder is missing or not writable or the disk is full.
 BOOL WriteFileAtomically(std::wstring_view path, std::string_view bytes);
 
 // The target's new content, written piece by piece into the temporary file beside it; Commit puts
 // it in place whole. Until then, or when the replacement is abandoned (Abandon, the destructor,
-// a failed write, a kill), the target stays as it was. The temporary file is created afresh,
-// never through a link.
+// a failed write, a kill), the target stays as it was. The temporary file is created afresh beside
+// the file the path finally names, never through a link.
 class FileReplacement {
   public:
-    // Creates the temporary file; IsOpen() false (last error set) when it cannot be made.
+    // Creates the temporary file; IsOpen() false (last error set) when it cannot be made or the
+    // path's links lead round in a circle.
     explicit FileReplacement(std::wstring_view path);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;

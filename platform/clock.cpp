@@ -123,9 +123,10 @@ Clock::Clock(std::optional<SimClockSetting> sim) : sim_(sim) {
 Clock::~Clock() = default;
 
 std::int64_t Clock::SimulatedRunningNs() const {
-    const std::int64_t now = shared_->Now();
+    std::int64_t now = 0;
+    const std::int64_t running = shared_->RunningNs(&now);
     SweepHolds(now);
-    return now - anchorNs_ - shared_->HeldNs(now);
+    return running - anchorNs_;
 }
 
 double Clock::SimulatedSeconds() const {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
 
 #include "platform/atomic_file_writer.h"
 #include "platform/fd_io.h"
@@ -30,35 +32,53 @@ bool StillNamesLockedFile(int fd, const std::string& path) {
            locked.st_dev == current.st_dev && locked.st_ino == current.st_ino;
 }
 
-// An open, locked descriptor of the file the path names (created empty when missing), or -1.
-int LockCurrentFile(const std::string& path, bool* created) {
-    for (;;) {
+// An open, locked descriptor of the file the path finally names (created empty when missing), or
+// -1 with errno. The lock goes where the write goes: through links, to the file they point at,
+// which a link to a file not there yet names too. Every look is bounded: a writer that keeps the
+// lock, or files that keep changing under the path, end the attempts after kUpdateLockLimit.
+int LockCurrentFile(const std::string& path, std::string* target, bool* created) {
+    int locked = -1;
+    int error = EWOULDBLOCK;
+    RetryWithin(kUpdateLockLimit, [&] {
+        const std::optional<std::string> final = FinalTarget(path);
+        if (!final) {
+            error = errno;
+            return true;
+        }
+        *target = *final;
         // Non-blocking, as a pipe or a device may stand at the path: it is refused once open.
-        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        int fd = ::open(final->c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         *created = false;
         if (fd < 0 && errno == ENOENT) {
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = ::open(final->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             *created = fd >= 0;
-            if (fd < 0 && errno == EEXIST) continue;
         }
-        if (fd < 0) return -1;
-        const int rc = FlockWithin(fd, LOCK_EX, kUpdateLockLimit);
-        if (rc == 0 && StillNamesLockedFile(fd, path)) return fd;
-        const int error = errno;
+        // EEXIST: another writer made the file meanwhile; look again.
+        if (fd < 0) {
+            error = errno;
+            return error != EEXIST;
+        }
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (held && StillNamesLockedFile(fd, *final)) {
+            locked = fd;
+            return true;
+        }
+        // Held by another writer, or replaced (or removed) by one since it was opened: look again.
+        error = held || errno == EINTR ? EWOULDBLOCK : errno;
         ::close(fd);
-        if (rc != 0) {
-            errno = error;
-            return -1;
-        }
-    }
+        return error != EWOULDBLOCK;
+    });
+    if (locked < 0) errno = error;
+    return locked;
 }
 
 }  // namespace
 
 BOOL UpdateFileLocked(std::wstring_view path, const FileUpdate& update, std::size_t maxBytes) {
     const std::string native = ToNativePath(path);
+    std::string target;
     bool created = false;
-    const int fd = LockCurrentFile(native, &created);
+    const int fd = LockCurrentFile(native, &target, &created);
     if (fd < 0) {
         SetLastError(errno == ENOENT        ? ERROR_PATH_NOT_FOUND
                      : errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION
@@ -69,11 +89,11 @@ BOOL UpdateFileLocked(std::wstring_view path, const FileUpdate& update, std::siz
     BOOL result = ReadWholeFd(fd, &current, maxBytes) ? TRUE : FALSE;
     if (result) {
         if (const auto replacement = update(current))
-            result = WriteFileAtomically(path, *replacement);
+            result = WriteFileAtomically(FromNativePath(target), *replacement);
     }
     // A file created only to hold the lock goes again when nothing was written into it.
-    if (created && !StillNamesLockedFile(fd, native)) created = false;
-    if (created) ::unlink(native.c_str());
+    if (created && !StillNamesLockedFile(fd, target)) created = false;
+    if (created) ::unlink(target.c_str());
     ::close(fd);
     return result;
 }

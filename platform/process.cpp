@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/event.h"
+#include "platform/fd_io.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
 #include "platform/process_snapshot.h"
@@ -213,19 +214,21 @@ int Spawn(const SpawnRequest& request, pid_t* pid) {
 }
 
 // posix_spawn lets the starter go on once the child has taken on its program's memory, a moment
-// before the kernel notes where the child's environment lies; until then /proc shows none, and
-// the child would not look like one of its starter's world. Every child's environment holds the
-// starter's note, so the wait ends when that shows or the child has ended; it is bounded, as
-// nothing must hang a start.
+// before the kernel notes where the child's environment lies; until then /proc shows it empty,
+// and the child would not look like one of its starter's world. Every child's environment holds
+// the starter's note, so the wait ends when the environment shows, when it cannot be read (a
+// set-user-id program: no wait would show it, nor is it ever one of this user's), or when the
+// child has ended. It looks at once, then after short sleeps that grow: never without a pause, as
+// a starter that keeps looking keeps a child that shares its processor from getting on, and
+// bounded, as nothing must hang a start.
 void AwaitChildShown(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!ProcessEnvironmentValue(static_cast<DWORD>(pid), kStartedByVariable)) {
+    RetryWithin(std::chrono::seconds(5), [pid] {
+        const std::optional<std::string> environment = ProcessEnvironment(static_cast<DWORD>(pid));
+        if (!environment || !environment->empty()) return true;
         siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-            info.si_pid != 0 || std::chrono::steady_clock::now() >= deadline)
-            return;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+               info.si_pid != 0;
+    });
 }
 
 // Waits `realWait` (real time; negative: for ever) for the descriptor to become readable.

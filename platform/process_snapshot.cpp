@@ -234,9 +234,12 @@ bool ImageNamesEqual(std::wstring_view a, std::wstring_view b) {
     return EqualsNoCase(WithoutExe(a), WithoutExe(b));
 }
 
+std::optional<std::string> ProcessEnvironment(DWORD processId) {
+    return ReadProcFile("/proc/" + std::to_string(processId) + "/environ");
+}
+
 std::optional<std::string> ProcessEnvironmentValue(DWORD processId, std::string_view name) {
-    const std::optional<std::string> environment =
-        ReadProcFile("/proc/" + std::to_string(processId) + "/environ");
+    const std::optional<std::string> environment = ProcessEnvironment(processId);
     if (!environment) return std::nullopt;
     const auto value = EnvironmentEntry(*environment, name);
     if (!value) return std::nullopt;

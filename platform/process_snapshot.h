@@ -42,6 +42,11 @@ bool IsProcessRunning(const std::vector<std::wstring>& imageNames);
 // environment cannot be read (another user's process, one that has ended) or lacks the variable.
 std::optional<std::string> ProcessEnvironmentValue(DWORD processId, std::string_view name);
 
+// The environment block a process was started with (entries ended by zero bytes): empty for a
+// program that has ended, and for a moment while one just started is being set up; nullopt when
+// this process may not read it (another user's process, a set-user-id program).
+std::optional<std::string> ProcessEnvironment(DWORD processId);
+
 // Image names compare without regard to case and without a trailing ".exe", so the timer's
 // "FriioView.exe" matches the executable "FriioView".
 bool ImageNamesEqual(std::wstring_view a, std::wstring_view b);

@@ -60,6 +60,8 @@ struct SharedClockState::Data {
     // bits of its start time. The present version stays claimed by the writer that made it.
     std::uint64_t claims[kVersions];
     Holds versions[kVersions];
+    // The largest running time (RunningNs) any process has read so far.
+    std::int64_t latestRunning;
 };
 
 namespace {
@@ -131,7 +133,7 @@ std::int64_t MonotonicNs() {
 
 std::int64_t SharedClockState::Now() const {
     if (realNow_) return realNow_();
-    if (data_ == nullptr) return RealTimeNs();
+    if (data_ == nullptr) return MonotonicNs() + ownRealMinusMonotonic_;
     return MonotonicNs() + Load(data_->realMinusMonotonic);
 }
 
@@ -141,7 +143,7 @@ std::filesystem::path SharedClockState::PathFor(const std::string& key) {
 }
 
 SharedClockState::SharedClockState(const std::string& key, std::function<std::int64_t()> realNow)
-    : realNow_(std::move(realNow)) {
+    : realNow_(std::move(realNow)), ownRealMinusMonotonic_(RealTimeNs() - MonotonicNs()) {
     const auto path = PathFor(key);
     if (path.empty()) return;
     fd_ = OpenPrivateFile(path, O_RDWR | O_CREAT);
@@ -189,8 +191,11 @@ bool SharedClockState::StoreStandingLocal(std::int64_t fileTime) {
     return true;
 }
 
-SharedClockState::HoldFields SharedClockState::ReadHoldFields() const {
-    if (data_ == nullptr) return {0, 0, 0, 0};
+SharedClockState::HoldFields SharedClockState::ReadHoldFields(std::int64_t* nowNs) const {
+    if (data_ == nullptr) {
+        if (nowNs != nullptr) *nowNs = Now();
+        return {0, 0, 0, 0};
+    }
     HoldFields fields{};
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         const std::uint64_t present = Load(data_->present, std::memory_order_acquire);
@@ -201,15 +206,39 @@ SharedClockState::HoldFields SharedClockState::ReadHoldFields() const {
         const auto acquire = std::memory_order_acquire;
         fields = {Load(holds.held, acquire), Load(holds.holdStart, acquire),
                   Load(holds.holdEnd, acquire), Load(holds.endedByBound, acquire)};
-        if (Load(data_->present) == present) break;
+        // The real instant is read while the version is known to be the present one: a hold
+        // that ended after an instant read before the fields would count the time from that
+        // instant to its end as held, and the reading would lie behind earlier ones.
+        if (nowNs != nullptr) *nowNs = Now();
+        if (Load(data_->present, std::memory_order_acquire) == present) break;
     }
     return fields;
 }
 
-std::int64_t SharedClockState::HeldNs(std::int64_t nowNs) const {
-    const HoldFields f = ReadHoldFields();
+std::int64_t SharedClockState::HeldUpTo(const HoldFields& f, std::int64_t nowNs) {
     if (f.start == 0) return f.held;
     return f.held + std::max<std::int64_t>(0, std::min(nowNs, f.end) - f.start);
+}
+
+std::int64_t SharedClockState::HeldNs(std::int64_t nowNs) const {
+    return HeldUpTo(ReadHoldFields(), nowNs);
+}
+
+std::int64_t SharedClockState::RunningNs(std::int64_t* nowNs) const {
+    std::int64_t now = 0;
+    const HoldFields fields = ReadHoldFields(&now);
+    if (nowNs != nullptr) *nowNs = now;
+    const std::int64_t running = now - HeldUpTo(fields, now);
+    if (data_ == nullptr) return running;
+    // A writer that changes the holds takes its instant a moment before it publishes the change;
+    // readers in between still count that moment as run (or held). Every reading is therefore
+    // at least the latest one any process of the world took.
+    std::atomic_ref<std::int64_t> latest(data_->latestRunning);
+    std::int64_t seen = latest.load(std::memory_order_acquire);
+    while (running > seen &&
+           !latest.compare_exchange_weak(seen, running, std::memory_order_acq_rel)) {
+    }
+    return std::max(running, seen);
 }
 
 bool SharedClockState::IsHeld(std::int64_t nowNs) const {
@@ -230,9 +259,10 @@ int SharedClockState::ClaimVersion() {
                 return i;
             }
         }
-        if (FreeVersionsOfEndedWriters()) continue;
+        // Versions of ended writers are free again at once; still the attempts end at the limit.
+        const bool freed = FreeVersionsOfEndedWriters();
         if (std::chrono::steady_clock::now() >= deadline) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!freed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -45,8 +45,9 @@ class SharedClockState {
 
     // The real instant (nanoseconds on the anchor's clock, CLOCK_REALTIME) as every process of the
     // simulation reads it: the machine's monotonic clock plus the difference the first of them
-    // saw. A machine whose real-time clock is stepped meanwhile (time synchronisation, a virtual
-    // machine catching up after a load) moves none of their clocks.
+    // saw (this one, without the shared file). A machine whose real-time clock is stepped
+    // meanwhile (time synchronisation, a virtual machine catching up after a load) moves none of
+    // their clocks.
     std::int64_t Now() const;
     ~SharedClockState();
     SharedClockState(const SharedClockState&) = delete;
@@ -67,6 +68,10 @@ class SharedClockState {
 
     // Real nanoseconds the clock has stood still up to the real instant `nowNs` (as Now() reads).
     std::int64_t HeldNs(std::int64_t nowNs) const;
+    // Now() less the time the clock has stood still up to it: the instant and the holds read as
+    // they were together. It never goes back, in any thread or process of the world. `nowNs`,
+    // when given, gets the real instant it was read at.
+    std::int64_t RunningNs(std::int64_t* nowNs = nullptr) const;
     // True while a hold stops the clock at `nowNs`.
     bool IsHeld(std::int64_t nowNs) const;
 
@@ -98,7 +103,10 @@ class SharedClockState {
         std::int64_t held, start, end, endedByBound;
     };
 
-    HoldFields ReadHoldFields() const;
+    // The present version's hold fields; with `nowNs`, also the real instant read while they
+    // were the present ones.
+    HoldFields ReadHoldFields(std::int64_t* nowNs = nullptr) const;
+    static std::int64_t HeldUpTo(const HoldFields& fields, std::int64_t nowNs);
     // Writers: `change` gets the writer's copy of the holds and the real instant, and may be
     // called again (another writer was quicker). False when no version could be claimed.
     template <typename Change>
@@ -118,6 +126,8 @@ class SharedClockState {
     static std::optional<int> SlotOf(const Holds& holds, int hold);
 
     std::function<std::int64_t()> realNow_;
+    // CLOCK_REALTIME minus CLOCK_MONOTONIC at construction: Now() without the shared file.
+    std::int64_t ownRealMinusMonotonic_;
     std::filesystem::path path_;
     Data* data_ = nullptr;  // mapped; null when the file could not be mapped
     int fd_ = -1;

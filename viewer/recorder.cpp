@@ -24,8 +24,9 @@ std::uint64_t CountScrambled(const std::uint8_t* data, std::size_t size) {
 bool Recorder::Start(const std::wstring& path, std::optional<std::int64_t> plannedSeconds) {
     std::lock_guard lock(mutex_);
     if (recording_) return false;
-    file_ = platform::CreateFileW(path, platform::GENERIC_WRITE, platform::FILE_SHARE_READ,
-                                  platform::CREATE_ALWAYS);
+    // The recording folder may be shared: a link planted under the name is not followed.
+    file_ = platform::CreateRegularFileW(path, platform::GENERIC_WRITE, platform::FILE_SHARE_READ,
+                                         platform::CREATE_ALWAYS);
     if (!file_.IsValid()) return false;
     path_ = path;
     limited_ = plannedSeconds.has_value();

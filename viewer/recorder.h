@@ -26,7 +26,8 @@ namespace viewer {
 class Recorder {
   public:
     // Opens (replaces) the file and starts; plannedSeconds nullopt: until stopped. False when
-    // already recording or the file cannot be opened.
+    // already recording or the file cannot be opened; a link, pipe, device or folder under the
+    // name is never opened (another user of a shared folder may have put it there).
     bool Start(const std::wstring& path, std::optional<std::int64_t> plannedSeconds);
 
     // Tuner thread: writes the chunk's whole packets when recording; a failed write ends it.

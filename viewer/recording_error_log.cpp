@@ -70,7 +70,8 @@ std::string RecordingErrorLog::CountsText(const ReceptionCounts& counts) {
 }
 
 void RecordingErrorLog::Append(const std::string& text) {
-    platform::FileHandle file = platform::CreateFileW(
+    // Beside the recording, in a folder that may be shared: a link there is not followed.
+    platform::FileHandle file = platform::CreateRegularFileW(
         path_, platform::GENERIC_WRITE, platform::FILE_SHARE_READ, platform::OPEN_ALWAYS);
     if (!file.IsValid()) return;
     file.SetPointer(0, platform::FILE_END);

@@ -1,7 +1,8 @@
 // The error log a command-line recording writes beside its file when "-e" is given:
 // "<recording>.err", Shift-JIS text of CRLF lines, one when the recording starts, one whenever
 // the error count or the scrambled-packet count changed or the card state is not OK (checked
-// every 15 s of clock time), one when writing the recording failed, and one when it stops.
+// every 15 s of clock time), one when writing the recording failed, and one when it stops. Only a
+// regular file is written: a link, pipe or device under the log's name is left alone.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -183,6 +184,16 @@ class ClockHoldTest : public ::testing::Test {
         const auto before = clock.Elapsed();
         std::this_thread::sleep_for(std::chrono::milliseconds(realMs));
         return std::chrono::duration<double>(clock.Elapsed() - before).count();
+    }
+
+    // The key of the world's shared clock state (of its file in the runtime folder).
+    static std::string SharedStateKey() {
+        const std::string prefix = "simclock-";
+        for (const auto& entry : std::filesystem::directory_iterator(RuntimeFolder())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(prefix)) return name.substr(prefix.size());
+        }
+        return {};
     }
 
     // Waits (real time, at most 10 s) until the file exists.
@@ -386,11 +397,7 @@ TEST_F(ClockHoldTest, AThreadAtWorkHoldsTheClockAndLetsGoOfItWhileItWaits) {
 // no change: each time, this process's hold begins at once and stops the clock, and once it ends
 // the clock runs. The stopped program, continued, goes on without disturbing the state.
 TEST_F(ClockHoldTest, AProgramStoppedInTheMiddleOfAChangeKeepsNoOneWaitingAndCostsNoHold) {
-    std::string key;
-    for (const auto& entry : std::filesystem::directory_iterator(RuntimeFolder())) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("simclock-")) key = name.substr(std::string("simclock-").size());
-    }
+    const std::string key = SharedStateKey();
     ASSERT_FALSE(key.empty());
     test_support::HelperProcess churn(PLATFORM_TEST_HELPER, {"clock-churn", key});
     ASSERT_TRUE(churn.Expect("churning").has_value());
@@ -414,6 +421,40 @@ TEST_F(ClockHoldTest, AProgramStoppedInTheMiddleOfAChangeKeepsNoOneWaitingAndCos
     }
     churn.Kill();
     EXPECT_GT(ClockSecondsOver(*there_, 100), 50.0);
+}
+
+// The tick count never goes back, in any thread or process of the world, however the holds begin
+// and end meanwhile (many short ones in one process, longer ones in another): readers in several
+// threads of two processes check each reading against the latest one any of them took.
+TEST_F(ClockHoldTest, ATickCountNeverGoesBackInAnyThreadOrProcessWhileHoldsBeginAndEnd) {
+    const std::string key = SharedStateKey();
+    ASSERT_FALSE(key.empty());
+    const std::string witness = sandbox_.Native("witness").string();
+    std::ofstream(witness) << std::string(8, '\0');
+    test_support::HelperProcess churn(PLATFORM_TEST_HELPER, {"clock-churn", key});
+    ASSERT_TRUE(churn.Expect("churning").has_value());
+    std::atomic<bool> reading{true};
+    std::thread holder([&] {
+        std::mt19937 random(std::random_device{}());
+        while (reading) {
+            const int hold = here_->BeginWorkHold();
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+            here_->EndHold(hold);
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+        }
+    });
+    std::vector<std::unique_ptr<test_support::HelperProcess>> readers;
+    for (int i = 0; i < 2; ++i) {
+        readers.push_back(std::make_unique<test_support::HelperProcess>(
+            PLATFORM_TEST_HELPER, std::vector<std::string>{"clock-readers", witness, "3", "1500"}));
+    }
+    for (auto& reader : readers) {
+        const std::string report = reader->Expect("back ").value_or("none");
+        EXPECT_EQ(report.substr(0, 2), "0 ") << "steps back, the largest (ns), of all: " << report;
+    }
+    reading = false;
+    holder.join();
+    churn.Kill();
 }
 
 // Writers that change the holds at the same moment each make their change on the version they

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -407,12 +408,54 @@ TEST_F(FileServicesTest, AtomicReplacementWritesThroughSymbolicLinks) {
     EXPECT_TRUE(std::filesystem::is_symlink(sandbox.Native("data/Orvandel.ini")));
     EXPECT_EQ(Read("elsewhere/Orvandel.ini"), "[SET]\r\nRecEnd=1\r\n");
 
+    // So is a file written piece by piece (a channel's EPG data file): one rule for every save.
+    Make("elsewhere/ch21_epg.dat", "old");
+    std::filesystem::create_symlink("../elsewhere/ch21_epg.dat",
+                                    sandbox.Native("data/ch21_epg.dat"));
+    FileReplacement pieces(sandbox.Wide("data/ch21_epg.dat"));
+    EXPECT_TRUE(pieces.Write("new ") && pieces.Write("data"));
+    EXPECT_TRUE(pieces.Commit());
+    EXPECT_TRUE(std::filesystem::is_symlink(sandbox.Native("data/ch21_epg.dat")));
+    EXPECT_EQ(Read("elsewhere/ch21_epg.dat"), "new data");
+
     // Links that lead round in a circle name no file: nothing is written.
     std::filesystem::create_symlink("loop-b", sandbox.Native("data/loop-a"));
     std::filesystem::create_symlink("loop-a", sandbox.Native("data/loop-b"));
     EXPECT_FALSE(WriteFileAtomically(sandbox.Wide("data/loop-a"), "x"));
     EXPECT_EQ(GetLastError(), ERROR_CANT_RESOLVE_FILENAME);
+    EXPECT_FALSE(FileReplacement(sandbox.Wide("data/loop-a")).IsOpen());
     EXPECT_TRUE(std::filesystem::is_symlink(sandbox.Native("data/loop-a")));
+    EXPECT_FALSE(
+        WritePrivateProfileStringW(L"SET", L"RecEnd", L"1", sandbox.Wide("data/loop-a").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_CANT_RESOLVE_FILENAME);
+}
+
+// A changed key goes through a link whose file is not there yet as any save does: the file is made
+// where the link points. Into a folder that does not exist it is refused at once. (In a process of
+// its own: a save that never ends must fail the test, not hang it.)
+TEST_F(FileServicesTest, AKeySavedThroughALinkToNoFileYetMakesTheFileOrIsRefusedAtOnce) {
+    std::filesystem::create_directories(sandbox.Native("elsewhere"));
+    std::filesystem::create_symlink(sandbox.Native("elsewhere/Orvandel.ini"),
+                                    sandbox.Native("Orvandel.ini"));
+    std::filesystem::create_symlink(sandbox.Native("missing/Orvandel.ini"),
+                                    sandbox.Native("lost.ini"));
+    const auto save = [&](const std::string& name) {
+        const DWORD pid =
+            test_support::StartServicesHelper(L"ini-write " + sandbox.Wide(name) + L" SET Key 2");
+        const int code = test_support::FinishServicesHelper(pid);
+        if (code < 0) TerminateProcess(pid, 1);
+        return code;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(save("Orvandel.ini"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(sandbox.Native("Orvandel.ini")));
+    EXPECT_EQ(Read("elsewhere/Orvandel.ini"), "[SET]\r\nKey0=Key0\r\nKey1=Key1\r\n");
+    ASSERT_EQ(save("lost.ini"), 1);
+    EXPECT_FALSE(std::filesystem::exists(sandbox.Native("missing")));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_FALSE(
+        WritePrivateProfileStringW(L"SET", L"Key", L"x", sandbox.Wide("lost.ini").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
 }  // namespace

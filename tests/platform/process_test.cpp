@@ -235,6 +235,24 @@ TEST_F(ProcessTest, AnotherUsersProcessesAreNeverInASnapshotWhateverTheyAreNamed
         EXPECT_EQ(UserOf(pid).value_or(test_support::kOtherUser), test_support::kOtherUser) << pid;
 }
 
+// A set-user-id program runs as another user: its environment is not the starter's to read, so
+// no wait would show it (nor is it ever one of the starter's programs). Its start does not wait.
+// Here another user starts a set-user-id copy of the helper that keeps running.
+TEST_F(ProcessTest, ASetUserIdProgramStartsAtOnce) {
+    if (!test_support::CanStartAsOtherUser())
+        GTEST_SKIP() << "only root can start a program as another user";
+    const test_support::SharedProgramCopy starter(ToNativePath(helper), "platform_services_helper");
+    const test_support::SharedProgramCopy setUserId(ToNativePath(helper), "set_user_id_helper");
+    ASSERT_EQ(::chmod(setUserId.Path().c_str(), 04755), 0);
+    test_support::HelperProcess start(starter.Path(),
+                                      {"time-start", setUserId.Path().string(), "sleep", "20000"},
+                                      {}, test_support::kOtherUser);
+    const auto took = start.Expect("started ");
+    ASSERT_TRUE(took.has_value());
+    EXPECT_LT(std::stoi(*took), 1000);
+    EXPECT_EQ(start.Wait(), 0);
+}
+
 TEST_F(ProcessTest, ShellOpenRunsExecutablesAndHandsDocumentsToXdgOpen) {
     const std::wstring out = sandbox.Wide("opened.txt");
     // A stand-in for the desktop's xdg-open, found first in PATH.

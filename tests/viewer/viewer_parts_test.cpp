@@ -2,6 +2,7 @@
 // tuner.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include "tests/support/wait_until.h"
 #include "viewer/channel_list.h"
 #include "viewer/recorder.h"
+#include "viewer/recording_error_log.h"
 #include "viewer/tuner.h"
 #include "viewer/viewer_command_line.h"
 
@@ -151,6 +153,32 @@ TEST(RecorderTest, WritesWhileRecordingAndIsDueOnceTheStreamReachesItsEnd) {
     EXPECT_TRUE(recorder.Stop());
     EXPECT_FALSE(recorder.Stop());
     EXPECT_FALSE(recorder.Start(sandbox.Wide("missing/a.ts"), 60));
+}
+
+// In a recording folder a household shares, another user may plant a link (or a pipe) under the
+// predictable names of a recording and its error log: neither is followed or opened, and the file
+// the link points at stays as it was. A regular file under the names is written as always.
+TEST(RecorderTest, ALinkOrPipeUnderTheRecordingsOrTheLogsNameIsLeftAlone) {
+    test_support::Sandbox sandbox;
+    const auto victim = sandbox.Native("Program.txt");
+    std::ofstream(victim) << "reservations";
+    std::filesystem::create_symlink(victim, sandbox.Native("planted.ts"));
+    std::filesystem::create_symlink(sandbox.Native("made-by-the-link"), sandbox.Native("new.ts"));
+    ASSERT_EQ(::mkfifo(sandbox.Native("pipe.ts").c_str(), 0600), 0);
+    for (const char* name : {"planted.ts", "new.ts", "pipe.ts"})
+        EXPECT_FALSE(Recorder().Start(sandbox.Wide(name), 60)) << name;
+    std::filesystem::create_symlink(victim, sandbox.Native("a.ts.err"));
+    RecordingErrorLog(sandbox.Wide("a.ts")).Started(21, 1024, {});
+    EXPECT_TRUE(std::filesystem::is_symlink(sandbox.Native("a.ts.err")));
+    EXPECT_FALSE(std::filesystem::exists(sandbox.Native("made-by-the-link")));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "reservations");
+
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(sandbox.Wide("b.ts"), 60));
+    EXPECT_TRUE(recorder.Stop());
+    RecordingErrorLog(sandbox.Wide("b.ts")).Started(21, 1024, {});
+    EXPECT_GT(std::filesystem::file_size(sandbox.Native("b.ts.err")), 0u);
 }
 
 // Lowers this process's file size limit for one scope: writes past it fail (EFBIG) part-way,

@@ -14,6 +14,8 @@
 //   args <file>               writes the working folder and each argument, one per line
 //   snapshot                  writes the id of every process of its snapshot, one per line,
 //                             then "end"
+//   time-start <program> [args...]   starts the program, writes "started <ms>": how long its
+//                             start took (real time), then ends it
 //   exit <code>               exits with that code
 //   start-slowly <ms> <ready>   takes <ms> of real time to start, then reports that it is ready,
 //                             writes its clock's elapsed nanoseconds to <ready> and waits there
@@ -178,6 +180,21 @@ int Work(char** a) {
     return 0;
 }
 
+int TimeStart(int argc, char** argv) {
+    std::wstring tail;
+    for (int i = 3; i < argc; ++i)
+        tail += L" " + W(argv[i]);
+    DWORD pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (!CreateProcessW(W(argv[2]), tail, L"", &pid)) return 1;
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::printf("started %lld\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    std::fflush(stdout);
+    return TerminateProcess(pid, 1) && WaitForProcess(pid, 30000) == WAIT_OBJECT_0 ? 0 : 1;
+}
+
 int DieStarting(char** a) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(a[0])));
     return 0;
@@ -212,6 +229,7 @@ int main(int argc, char** argv) {
     if (command == "args" && n >= 1) return Args(argc, argv);
     if (command == "started-by" && n == 1) return StartedBy(a[0]);
     if (command == "snapshot" && n == 0) return Snapshot();
+    if (command == "time-start" && n >= 1) return TimeStart(argc, argv);
     if (command == "exit" && n == 1) return std::atoi(a[0]);
     return 2;
 }

@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/named_file_mapping.h"
@@ -138,6 +142,71 @@ int ChurnClockHolds(const char* key) {
     }
 }
 
+// Readings of this process's clock (its tick count at full precision and its local time), each
+// checked against the latest reading any thread of any reader process took, kept in 8 bytes that
+// they all map.
+class WitnessedReadings {
+  public:
+    explicit WitnessedReadings(std::int64_t& latest) : latest_(latest) {}
+
+    // One reading in the calling thread, whose latest local time is `lastLocal`.
+    void ReadOnce(std::uint64_t& lastLocal) {
+        std::int64_t seen = latest_.load(std::memory_order_acquire);
+        const std::int64_t now = Clock::Instance().Elapsed().count();
+        const std::uint64_t local = Clock::Instance().NowLocal();
+        ++readings_;
+        // Local time in 100-ns units of the clock.
+        const std::int64_t localBack =
+            local < lastLocal ? static_cast<std::int64_t>(lastLocal - local) * 100 : 0;
+        Note(std::max(seen - now, localBack));
+        lastLocal = std::max(lastLocal, local);
+        while (now > seen && !latest_.compare_exchange_weak(seen, now)) {
+        }
+    }
+
+    // "back <readings that went back> <largest step back in ns> of <readings>".
+    void Tell() const {
+        Report("back %lld %lld of %lld", static_cast<long long>(back_.load()),
+               static_cast<long long>(largest_.load()), static_cast<long long>(readings_.load()));
+    }
+
+  private:
+    void Note(std::int64_t stepBack) {
+        if (stepBack <= 0) return;
+        ++back_;
+        std::int64_t largest = largest_.load();
+        while (stepBack > largest && !largest_.compare_exchange_weak(largest, stepBack)) {
+        }
+    }
+
+    std::atomic_ref<std::int64_t> latest_;
+    std::atomic<std::int64_t> back_{0};
+    std::atomic<std::int64_t> largest_{0};
+    std::atomic<std::int64_t> readings_{0};
+};
+
+// Reads the clock in `threads` threads for `ms` of real time against the latest reading kept in
+// the file `witness`, then tells how many readings went back.
+int ReadClockAgainstWitness(const char* witness, int threads, int ms) {
+    const int fd = ::open(witness, O_RDWR | O_CLOEXEC);
+    void* mapped = ::mmap(nullptr, 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (fd < 0 || mapped == MAP_FAILED) return 1;
+    WitnessedReadings readings(*static_cast<std::int64_t*>(mapped));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < threads; ++t) {
+        readers.emplace_back([&] {
+            std::uint64_t lastLocal = 0;
+            while (std::chrono::steady_clock::now() < end)
+                readings.ReadOnce(lastLocal);
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    readings.Tell();
+    return 0;
+}
+
 int OpenMapping(const char* name) {
     const auto mapping = NamedFileMapping::OpenForReading(name);
     Report("opened %d", mapping.Valid() ? 1 : 0);
@@ -243,6 +312,9 @@ int main(int argc, char** argv) {
     if (mode == "stop-holding") return StopHolding(arg(2), arg(3));
     if (mode == "churn") return Churn();
     if (mode == "clock-churn") return ChurnClockHolds(arg(2));
+    if (mode == "clock-readers") {
+        return ReadClockAgainstWitness(arg(2), static_cast<int>(num(3)), static_cast<int>(num(4)));
+    }
     if (mode == "mutex") return HoldMutex(arg(2));
     if (mode == "window") return RunWindow(arg(2), static_cast<HWND>(num(3)), num(4) != 0);
     if (mode == "busy-window") return RunBusyWindow(arg(2), static_cast<int>(num(3)));
