@@ -9,7 +9,7 @@ build=${1:-build-fuzz}
 seconds=${2:-20}
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANDEL_FUZZ=ON -DORVANDEL_WERROR=ON >/dev/null
-cmake --build "$build"
+cmake --build "$build" -j "$(scripts/build_jobs.sh)"
 
 targets=$(find "$build/bin" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x 2>/dev/null | sort || true)
 [ -n "$targets" ] || { echo "no fuzz targets"; exit 0; }
