@@ -4,6 +4,7 @@
 # test passes only alone or only after another.
 # Usage: scripts/test.sh [build-dir] [extra cmake args...]
 # Environment:
+#   ORVANDEL_BUILD_ONLY=1           only build
 #   ORVANDEL_TEST_SEED=<n>          the seed of the shuffled order (default: a new one; it is
 #                                   printed, and the same seed gives the same shards and order)
 #   ORVANDEL_LONG_TESTS=alone|whole|both
@@ -18,6 +19,7 @@ build=${1:-build}
 shift || true
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" -j "$(scripts/build_jobs.sh)"
+[ -n "${ORVANDEL_BUILD_ONLY:-}" ] && exit 0
 export QT_QPA_PLATFORM=offscreen
 
 long=${ORVANDEL_LONG_TESTS:-both}

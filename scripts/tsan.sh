@@ -2,7 +2,7 @@
 # Builds the test programs of the threaded folders with ThreadSanitizer and runs them; any race
 # reported by a test program or by a process it starts (the viewer, helpers) fails the run.
 # Usage: scripts/tsan.sh [build-dir] [extra cmake args...]
-# With ORVANDEL_TSAN_BUILD_ONLY=1 it only builds (CI builds while other tests run).
+# With ORVANDEL_BUILD_ONLY=1 it only builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +13,7 @@ folders=(platform shared timer_core timer_ui capture_plugin viewer ui)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANDEL_TSAN=ON \
   -DORVANDEL_BENCH=OFF "$@" >/dev/null
 cmake --build "$build" -j "$(scripts/build_jobs.sh)" --target "${folders[@]/%/_tests}"
-[ -n "${ORVANDEL_TSAN_BUILD_ONLY:-}" ] && exit 0
+[ -n "${ORVANDEL_BUILD_ONLY:-}" ] && exit 0
 
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
