@@ -13,5 +13,9 @@ function(orvandel_add_test_program name)
   # "tests/support/..." and whatever the libraries they link expose.
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   orvandel_expose_headers(${name} ${folder})
+  # The tests' own code only drives and checks the libraries, which are built as configured:
+  # unoptimised, with line tables for the backtraces, it compiles three times as fast (optimising
+  # what the test macros expand to was half of an optimised build's time).
+  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O0;-g1>")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a while, several at once.
 # Usage: scripts/fuzz.sh [build-dir] [seconds-per-target]
+# With ORVANDEL_BUILD_ONLY=1 it only builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +10,8 @@ build=${1:-build-fuzz}
 seconds=${2:-20}
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANDEL_FUZZ=ON -DORVANDEL_WERROR=ON >/dev/null
-cmake --build "$build"
+cmake --build "$build" -j "$(scripts/build_jobs.sh)"
+[ -n "${ORVANDEL_BUILD_ONLY:-}" ] && exit 0
 
 targets=$(find "$build/bin" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x 2>/dev/null | sort || true)
 [ -n "$targets" ] || { echo "no fuzz targets"; exit 0; }

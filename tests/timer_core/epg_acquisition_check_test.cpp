@@ -20,6 +20,7 @@
 #include "tests/timer_core/scheduler_fixture.h"
 #include "timer_core/recording/friio_view_launcher.h"
 #include "timer_core/recording/friio_view_processes.h"
+#include "timer_core/scheduling/reserve_time.h"
 
 namespace scheduler_test {
 namespace {
@@ -57,11 +58,19 @@ class EpgAcquisitionCheckTest : public SchedulerFixture {
         manager_.SetEpgProcedure(ArmedThreads::Procedure(armed_));
     }
     void TearDown() override {
+        platform::Clock::Instance().RunLocal();
         SchedulerFixture::TearDown();
         for (const platform::DWORD pid : viewers_) {
             platform::TerminateProcess(pid, 1);
             platform::WaitForProcess(pid, timer_core_test::kProcessEndMs);
         }
+    }
+
+    // The wall clock stands where the test sets it: the delays it checks count from there, however
+    // long a busy machine takes between setting it and the check (a save of Program.txt and its
+    // flush took more than the matcher's two seconds of this clock beside a build).
+    static void SetClock(const platform::SYSTEMTIME& time) {
+        ASSERT_TRUE(platform::Clock::Instance().StandLocal(timer_core::LocalFileTime(time)));
     }
 
     void EpgTimes(const std::vector<std::wstring>& entries) {
@@ -118,6 +127,7 @@ TEST_F(EpgAcquisitionCheckTest, AReservationWithinNinetyMinutesAfterTheTimeDecli
 
     manager_.DeleteReserve(early->id);
     Add(L"朝の番組", Today(5, 30), 30);
+    platform::Sleep(3000);
     EXPECT_EQ(manager_.CheckEpgAcquisition(), 1);
     EXPECT_THAT(DelaysOnceThere(1), ::testing::ElementsAre(DelayOf(60)));
 }
