@@ -53,7 +53,7 @@ void COrvandelDlg::ApplyAutoReservations() {
             return;
         }
         const timer_core::ReserveEntry entry = timer_core::ReservationFromHit(hit, channel->second);
-        timer_core::AddReserveUnlessKnown(*timerManager_, &entry);
+        timer_core::AddGuideReservation(*timerManager_, &entry);
     }
     SaveReservations();
     LoadReservations();

@@ -49,6 +49,11 @@ std::optional<BroadcastTimeSpan> ReadBroadcastTimeSpan(const std::filesystem::pa
                 continue;
             }
             if (!span) span = BroadcastTimeSpan{time, time};
+            const auto hole = static_cast<int>(SecondOf(time) - SecondOf(span->last)) - 1;
+            if (hole > span->longestHole) {
+                span->longestHole = hole;
+                span->holeAfter = span->last;
+            }
             span->last = time;
         }
     }

@@ -1,5 +1,6 @@
 // What span of broadcast time a recording holds: the first and the last time (TOT or TDT) in the
-// transport stream file, as the broadcast stamped it (JST wall time).
+// transport stream file, as the broadcast stamped it (JST wall time), and the longest stretch of
+// it that the file lacks (the stream marks every second).
 #pragma once
 
 #include <filesystem>
@@ -12,6 +13,10 @@ namespace tools {
 struct BroadcastTimeSpan {
     platform::SYSTEMTIME first{};
     platform::SYSTEMTIME last{};
+    // The most seconds missing between two marks that follow each other in the file (0 when
+    // every second is there), and the last mark before them.
+    int longestHole = 0;
+    platform::SYSTEMTIME holeAfter{};
 };
 
 // nullopt when the file holds no time section (or cannot be read).

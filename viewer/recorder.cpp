@@ -34,6 +34,8 @@ bool Recorder::Start(const std::wstring& path, std::optional<std::int64_t> plann
                                                           std::numeric_limits<std::int32_t>::max());
     planned_ = static_cast<std::int32_t>(planned);
     startTick_ = platform::GetTickCount64();
+    stallBegan_.reset();
+    stallOver_ = false;
     bytes_ = 0;
     packets_ = 0;
     scrambled_ = 0;
@@ -42,9 +44,24 @@ bool Recorder::Start(const std::wstring& path, std::optional<std::int64_t> plann
     return true;
 }
 
+void Recorder::SetStall(std::uint64_t atMs, int forMs) {
+    std::lock_guard lock(mutex_);
+    stallAtMs_ = atMs;
+    stallFor_ = std::chrono::milliseconds(forMs);
+}
+
+bool Recorder::StallingLocked() {
+    if (stallAtMs_ == 0 || stallOver_ || platform::GetTickCount64() < startTick_ + stallAtMs_)
+        return false;
+    const std::chrono::nanoseconds now = platform::Clock::Instance().RunningRealTime();
+    if (!stallBegan_) stallBegan_ = now;
+    stallOver_ = now - *stallBegan_ >= stallFor_;
+    return !stallOver_;
+}
+
 void Recorder::Write(const std::uint8_t* data, std::size_t size) {
     std::lock_guard lock(mutex_);
-    if (!recording_) return;
+    if (!recording_ || StallingLocked()) return;
     const std::size_t whole = size / kPacketSize * kPacketSize;
     if (!file_.WriteAll(std::string_view(reinterpret_cast<const char*>(data), whole))) {
         const std::wstring report = KeepWholePacketsLocked(data, platform::GetLastError());

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,10 @@ class Recorder {
 
     // Tuner thread: writes the chunk's whole packets when recording; a failed write ends it.
     void Write(const std::uint8_t* data, std::size_t size);
+
+    // Every recording stalls once, `atMs` of clock time after its start, for `forMs` of the real
+    // time the clock runs: what comes to be written meanwhile is lost. atMs 0: never.
+    void SetStall(std::uint64_t atMs, int forMs);
 
     // Adds (or with a negative value removes) seconds to the planned length.
     void Adjust(std::int32_t seconds);
@@ -62,6 +67,13 @@ class Recorder {
     std::wstring path_;
     bool limited_ = false;
     std::uint64_t startTick_ = 0;
+    std::uint64_t stallAtMs_ = 0;
+    std::chrono::milliseconds stallFor_{0};
+    // When this recording's stall began (real time the clock ran), and whether it is over.
+    std::optional<std::chrono::nanoseconds> stallBegan_;
+    bool stallOver_ = false;
+
+    bool StallingLocked();
     std::uint64_t bytes_ = 0;  // whole packets in the file
     std::atomic<bool> recording_{false};
     std::atomic<std::int32_t> planned_{0};

@@ -57,7 +57,10 @@ ViewerApp::ViewerApp(ViewerCommandLine line, ViewerSettings settings, DeviceSett
               handOverRest();
               recorder_.Stop();
           }),
-      window_(*this) {}
+      window_(*this) {
+    recorder_.SetStall(static_cast<std::uint64_t>(settings_.recordStallAtMs),
+                       settings_.recordStallForMs);
+}
 
 ViewerApp::~ViewerApp() {
     Shutdown();

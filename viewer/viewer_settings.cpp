@@ -94,6 +94,8 @@ ViewerSettings LoadViewerSettings(const std::wstring& iniPath, SettingsProblems*
     s.showWindow = numbers.Integer(L"ShowWindow", 1, 0, 1) != 0;
     s.recordStartDelayMs = numbers.Integer(L"RecordStartDelay", 0, 0, kLongestStartDelayMs);
     s.startDelayMs = numbers.Integer(L"StartDelay", 0, 0, kLongestStartDelayMs);
+    s.recordStallAtMs = numbers.Integer(L"RecordStallAt", 0, 0, 86400000);
+    s.recordStallForMs = numbers.Integer(L"RecordStallFor", 0, 0, kLongestStartDelayMs);
     return s;
 }
 

@@ -19,6 +19,10 @@
 //                         starts its recordings asynchronously
 //   StartDelay=0          ms of real time the viewer takes before its window and plug-ins come
 //                         up, as a slow machine makes it (0-600000)
+//   RecordStallAt=0       ms of clock time into each recording at which its writing stalls once
+//                         (0: never), as a viewer held up by a loaded machine (swap, a slow disk)
+//   RecordStallFor=0      ms of real time that stall lasts (0-600000): the file gets nothing
+//                         meanwhile, and what the tuner delivered then is lost
 //   [Device<n>]
 //   Kind=1                1 terrestrial, 2 BS/CS (default: device 1 BS/CS, others terrestrial)
 //   CardState=0           status card state 0-6
@@ -58,7 +62,9 @@ struct ViewerSettings {
     std::wstring defaultArea = L"東京";
     bool showWindow = true;
     int recordStartDelayMs = 0;
-    int startDelayMs = 0;  // real time
+    int startDelayMs = 0;      // real time
+    int recordStallAtMs = 0;   // clock time into a recording; 0: none
+    int recordStallForMs = 0;  // real time
 };
 
 // The settings file of a viewer whose executable lies in `viewerFolder`.

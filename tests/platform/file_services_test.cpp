@@ -13,6 +13,7 @@
 #include "platform/file_handle.h"
 #include "platform/file_operations.h"
 #include "platform/file_search.h"
+#include "platform/file_size.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
 #include "platform/private_profile.h"
@@ -168,6 +169,17 @@ TEST_F(FileServicesTest, SearchListsMatchingEntriesWithTheirKind) {
     EXPECT_EQ(FindFiles(sandbox.Wide("*")).size(), 6u);  // "." and ".." match "*"
     EXPECT_TRUE(FindFiles(sandbox.Wide("*.dat")).empty());
     EXPECT_TRUE(FindFiles(sandbox.Wide("missing/*")).empty());
+}
+
+TEST_F(FileServicesTest, TheSizeOfAFileByItsPathIsThatOfARegularFileOnly) {
+    Make("rec.ts", "1234567");
+    EXPECT_EQ(FileSizeOf(sandbox.Wide("rec.ts")), 7u);
+    Make("empty.ts", "");
+    EXPECT_EQ(FileSizeOf(sandbox.Wide("empty.ts")), 0u);
+    std::filesystem::create_directories(sandbox.Native("folder.ts"));
+    EXPECT_EQ(FileSizeOf(sandbox.Wide("folder.ts")), std::nullopt);
+    EXPECT_EQ(FileSizeOf(sandbox.Wide("missing.ts")), std::nullopt);
+    EXPECT_EQ(FileSizeOf(L""), std::nullopt);
 }
 
 TEST_F(FileServicesTest, CopyCreateFolderAndFreeSpace) {

@@ -28,6 +28,7 @@
 #include "timer_core/epg/search_result_reservation.h"
 #include "timer_core/recording/main_window_messages.h"
 #include "timer_core/scheduling/reserve_time.h"
+#include "tools/broadcast_time_span.h"
 
 namespace timer_core_test {
 namespace {
@@ -168,19 +169,23 @@ class EndToEndRecordingScenarioTest : public ::testing::Test {
     double RealSeconds() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart_).count();
     }
-    // The recording of the name (without folder), with its first and last broadcast time.
+    // The recording of the name (without folder), with its first and last broadcast time and
+    // the most seconds of broadcast time missing in between.
     struct Recording {
         fs::path path;
         std::uintmax_t size = 0;
         platform::SYSTEMTIME first{};
         platform::SYSTEMTIME last{};
+        int hole = 0;
+        platform::SYSTEMTIME holeAfter{};
     };
     static std::optional<Recording> Find(const TimerWorld& world, const std::string& part) {
         for (const auto& file : world.RecordingFiles()) {
             if (file.path.filename().string().find(part) == std::string::npos) continue;
-            const auto span = TimerWorld::TotSpan(file.path);
-            if (!span) return Recording{file.path, file.size, {}, {}};
-            return Recording{file.path, file.size, span->first, span->second};
+            const auto span = tools::ReadBroadcastTimeSpan(file.path);
+            if (!span) return Recording{file.path, file.size};
+            return Recording{file.path,  file.size,         span->first,
+                             span->last, span->longestHole, span->holeAfter};
         }
         return std::nullopt;
     }
@@ -201,6 +206,12 @@ class EndToEndRecordingScenarioTest : public ::testing::Test {
         EXPECT_LE(Clock(recording.first), Clock(from)) << Text(recording.first);
         EXPECT_GE(Clock(recording.last), Clock(to)) << Text(recording.last);
     }
+    // The same, and no second is missing in between.
+    static void ExpectWhole(const Recording& recording, const platform::SYSTEMTIME& from,
+                            const platform::SYSTEMTIME& to) {
+        ExpectSpans(recording, from, to);
+        EXPECT_EQ(recording.hole, 0) << "after " << Text(recording.holeAfter);
+    }
     // The recording of the followed programme (file name part, reservation title) holds it from
     // StartSec before its start to EndSec after `end` and is noted as recorded, for `minutes`.
     static std::optional<Recording> ExpectRecordedToItsEnd(
@@ -208,7 +219,7 @@ class EndToEndRecordingScenarioTest : public ::testing::Test {
         const platform::SYSTEMTIME& start, const platform::SYSTEMTIME& end, std::uint32_t minutes) {
         const auto recording = Find(world, part);
         if (!recording) return std::nullopt;
-        ExpectSpans(*recording, Early(start), Plus(end, kEndSec - kMeasure));
+        ExpectWhole(*recording, Early(start), Plus(end, kEndSec - kMeasure));
         const auto stored = Stored(world, title);
         EXPECT_TRUE(stored.has_value());
         if (!stored) return recording;
@@ -629,7 +640,8 @@ TEST_F(EndToEndRecordingScenarioTest, TwoChainedProgrammesOnOneTunerAreBothRecor
 }
 
 // 5. A programme of higher priority that begins while another records on the only terrestrial
-// tuner: it is chained behind, the running recording is cut before its start, and it records.
+// tuner: it is chained behind, the running recording is cut before its start (and noted as cut,
+// with its own length), and it records.
 TEST_F(EndToEndRecordingScenarioTest, AHigherPriorityProgrammeCutsTheRunningRecording) {
     const Programme running{kMinato, 11, At(10, 0), 240, "みなと特集"};
     const Programme urgent{kSakura, 21, At(10, 2), 120, "さくら速報"};
@@ -654,11 +666,15 @@ TEST_F(EndToEndRecordingScenarioTest, AHigherPriorityProgrammeCutsTheRunningReco
     // Cut StartSec + 20 s before the newcomer, which records from StartSec before its start.
     ExpectSpans(*cut, Early(running.start), Plus(urgent.start, -kStartSec - 20 - kMeasure));
     EXPECT_LT(Clock(cut->last), Clock(Plus(urgent.start, -kStartSec)));
-    ExpectSpans(*recorded, Early(urgent.start), Plus(urgent.start, urgent.seconds + kEndSec));
+    ExpectWhole(*recorded, Early(urgent.start), Plus(urgent.start, urgent.seconds + kEndSec));
+    // A cut: its note, and the programme's own length (two minutes would read as a whole
+    // recording of a shorter programme).
     const auto storedCut = Stored(world, L"みなと特集");
     ASSERT_TRUE(storedCut.has_value());
-    EXPECT_EQ(storedCut->resultText, L"録画終了 ");
-    EXPECT_EQ(storedCut->durationMinutes, 2u);  // up to the newcomer's start
+    EXPECT_EQ(storedCut->resultText, L"録画中に終了された可能性があります ");
+    EXPECT_EQ(storedCut->durationMinutes, 4u);
+    EXPECT_TRUE(
+        DebugLogHas(world, "record thread: the recording was ended for a chained reservation"));
     const auto storedUrgent = Stored(world, L"さくら速報");
     ASSERT_TRUE(storedUrgent.has_value());
     EXPECT_EQ(storedUrgent->resultText, L"録画終了 ");
@@ -710,7 +726,8 @@ TEST_F(EndToEndRecordingScenarioTest, AViewerKilled75SecondsBeforeTheEndLeavesTh
 
 // 13. Follow mode: the viewer stops answering (SIGSTOP) while it records, eight minutes before
 // the end. Five real seconds after the thread's first message waits for it, its plug-in window
-// counts as hung: the viewer is ended then and the slot with it, with the note of a cut.
+// counts as hung; once it has not answered for 30 s and its file has not grown meanwhile, the
+// viewer is ended and the slot with it, with the note of a cut.
 TEST_F(EndToEndRecordingScenarioTest, AViewerThatStopsAnsweringWhileItRecordsIsEndedThen) {
     const Programme film{kMinato, 11, At(10, 0), 600, "みなと映画"};
     const std::vector<Programme> programmes = OnMinato({film});
@@ -722,7 +739,7 @@ TEST_F(EndToEndRecordingScenarioTest, AViewerThatStopsAnsweringWhileItRecordsIsE
 
     const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
     ASSERT_TRUE(ended.has_value());
-    // Five real seconds are 100 s of this clock, and a cycle of 10 s more.
+    // Five real seconds are 100 s of this clock, then 25 s and a cycle of 10 s more.
     EXPECT_LT(Clock(*ended), Clock(At(10, 6)));
     EXPECT_TRUE(DebugLogHas(world, "the plug-in window of viewer " + std::to_string(viewer) +
                                        " does not answer; the viewer is ended"));
@@ -926,6 +943,57 @@ TEST_F(EndToEndRecordingScenarioTest, AProgrammeWithSecondsReservedFromTheGuideI
     std::printf("18: 0x470 at %s\n", Text(*ended).c_str());
     Print("18", *recording, flash.start, end);
 }
+
+// 19. Follow mode: the viewer leaves part of the programme out of its file and goes on. Either it
+// begins writing 30 s after it was asked (a slow viewer; with StartSec 0, 25 s into the
+// programme), or its recording stalls for 1.5 s of real time (30 s of this clock) 40 s after it
+// began, as a loaded machine holds a viewer up, and what came meanwhile is lost. The file's
+// broadcast seconds show the gap, and the recording is noted as cut, not as recorded. (On this
+// clock the thread allows 20 s between writes: a second of real time.)
+class EndToEndGapTest : public EndToEndRecordingScenarioTest,
+                        public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EndToEndGapTest, ARecordingThatMissesPartOfItsProgrammeLeavesTheNoteOfACut) {
+    const bool late = GetParam();
+    const Programme news{kMinato, 11, At(10, 0), 60, "みなとニュース"};
+    TimerWorldOptions options = Options(At(9, 58, 50), 20, Broadcast(OnMinato({news})));
+    if (late) {
+        options.timerIni = {{L"SET", L"StartSec", L"0"},
+                            {L"SET", L"EndSec", std::to_wstring(kEndSec)}};
+        options.viewerIni.push_back({L"FriioView", L"RecordStartDelay", L"30000"});
+    } else {
+        options.viewerIni.push_back({L"FriioView", L"RecordStallAt", L"40000"});
+        options.viewerIni.push_back({L"FriioView", L"RecordStallFor", L"1500"});
+    }
+    TimerWorld world(options);
+    ASSERT_TRUE(world.Start());
+    ASSERT_TRUE(world.AddReservation(Reservation(L"みなとニュース", news, 1)));
+
+    const auto ended = world.WaitForMessage(timer_core::WM_RECORDING_ENDED, 1, kBusyMachineMs);
+    ASSERT_TRUE(ended.has_value());
+    const platform::SYSTEMTIME end = Plus(news.start, news.seconds);
+    const auto recording = Find(world, "みなとニュース");
+    ASSERT_TRUE(recording.has_value());
+    if (late) {
+        // Asked for 5 s before the start, written from 30 s later on.
+        EXPECT_GE(Clock(recording->first), Clock(Plus(news.start, 20)));
+        EXPECT_GE(Clock(recording->last), Clock(end));
+    } else {
+        ExpectSpans(*recording, Early(news.start), Plus(end, kEndSec - kMeasure));
+        EXPECT_GE(recording->hole, 20);
+        EXPECT_GE(Clock(recording->holeAfter), Clock(news.start));
+        EXPECT_LT(Clock(recording->holeAfter), Clock(end));
+    }
+    const auto stored = Stored(world, L"みなとニュース");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->resultText, L"録画中に終了された可能性があります ");
+    EXPECT_TRUE(DebugLogHas(world, "record thread: the recording did not grow for "));
+    std::printf("19 (%s): %d s missing after %s, 0x470 at %s\n", late ? "late" : "stall",
+                recording->hole, Text(recording->holeAfter).c_str(), Text(*ended).c_str());
+    Print("19", *recording, news.start, end);
+}
+
+INSTANTIATE_TEST_SUITE_P(LateAndStalled, EndToEndGapTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace timer_core_test

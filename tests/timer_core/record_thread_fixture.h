@@ -407,6 +407,23 @@ class RecordThreadFixture : public scheduler_test::SchedulerFixture {
         GrowRecording(slot);
         return CycleAt(thread, start, seconds);
     }
+    // The thread of a recording whose viewer writes throughout (unless told otherwise), from
+    // `from` to `to` seconds after `start`, as the thread runs: a cycle every 10 s, a look at the
+    // file every second between. False when a cycle ends the thread.
+    bool RecordThrough(RecordThread& thread, const std::shared_ptr<RecThreadSlot>& slot,
+                       const platform::SYSTEMTIME& start, double from, double to,
+                       bool writes = true) {
+        for (int second = 0; from + second <= to; ++second) {
+            SetClockAround(start, from + second);
+            if (writes) GrowRecording(slot);
+            if (second % 10 != 0) {
+                thread.Watch();
+            } else if (!thread.Cycle()) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     timer_core_test::PrivateHome home_;
     timer_core_test::FakeViewer viewer_{"viewer"};

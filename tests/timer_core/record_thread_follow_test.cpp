@@ -235,6 +235,24 @@ TEST_F(FollowModeTest, AProgrammeAlreadyOnAirIsRecordedAtOnceForWhatIsLeftOfIt) 
     }
 }
 
+// Found on air at its reserved start (the thread began a few seconds after it), the programme is
+// recorded at once without a note of a changed start.
+TEST_F(FollowModeTest, AProgrammeOnAirAtItsReservedStartHasNoNoteOfAChange) {
+    const platform::SYSTEMTIME start = Today(20, 0);
+    const auto news = Add(L"みなと夜のニュース", start, 30, 1);
+    const auto after = Add(L"みなと深夜便", Today(20, 30), 30, 1);
+    const auto slot = Slot(news);
+    RecordThread thread(slot);
+    const auto plugin = FollowFinalMinute(thread, slot);
+    plugin->PublishEvent(EventInfo(Read(news), Read(after)));
+    ASSERT_TRUE(CycleAt(thread, start, 5));
+    ASSERT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_START));
+    ASSERT_TRUE(main_.WaitFor(WM_RESERVATION_UPDATED));
+    EXPECT_EQ(Read(news).resultText, L"");
+    EXPECT_EQ(Read(news).durationMinutes, 30u);
+    EXPECT_EQ(Clock(Read(news).start), Clock(start));
+}
+
 // A record of another service (the plug-in has not tuned yet, or cannot) decides nothing of the
 // reservation; at r <= 1 s the start goes out all the same, as 0x43D tunes the service itself.
 TEST_F(FollowModeTest, ARecordOfAnotherServiceRetunesAndTheStartGoesOutAllTheSame) {

@@ -29,8 +29,7 @@ class RecordingPhaseTest : public RecordThreadFixture {
         ASSERT_TRUE(CycleAt(thread, start, -100));  // the device
         ASSERT_TRUE(CycleAt(thread, start, -20.5));
         ASSERT_EQ(thread.Phase(), 1);
-        if (viewerRecords) GrowRecording(slot);
-        ASSERT_TRUE(CycleAt(thread, start, 5));
+        ASSERT_TRUE(RecordThrough(thread, slot, start, -19.5, 5, viewerRecords));
         ASSERT_EQ(thread.Phase(), 2);
     }
     // The same in follow mode, where the plug-in tells `present` and then the reservation.
@@ -43,10 +42,22 @@ class RecordingPhaseTest : public RecordThreadFixture {
         plugin->PublishEvent(EventInfo(Read(present), Read(slot->currentReserve)));
         EXPECT_TRUE(CycleAt(thread, start, -20.5));
         EXPECT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_START));
-        if (viewerRecords) GrowRecording(slot);
-        EXPECT_TRUE(CycleAt(thread, start, 5));
+        EXPECT_TRUE(RecordThrough(thread, slot, start, -19.5, 5, viewerRecords));
         EXPECT_EQ(thread.Phase(), 2);
         return plugin;
+    }
+    // A slot recording みなと特集 (fixed time, 30 minutes from `start`) with みなと劇場 chained behind.
+    struct Chain {
+        std::shared_ptr<ReserveEntry> first;
+        std::shared_ptr<ReserveEntry> next;
+        std::shared_ptr<RecThreadSlot> slot;
+    };
+    Chain FixedChain(const platform::SYSTEMTIME& start, int priority,
+                     const platform::SYSTEMTIME& nextStart, std::uint32_t nextMinutes,
+                     int nextPriority) {
+        const auto first = Add(L"みなと特集", start, 30, 0, priority);
+        const auto next = Add(L"みなと劇場", nextStart, nextMinutes, 0, nextPriority);
+        return {first, next, Slot(first, next)};
     }
     void Kill(platform::DWORD pid) {
         platform::TerminateProcess(pid, 1);
@@ -88,7 +99,7 @@ TEST_F(RecordingPhaseTest, AViewerLost90SecondsBeforeTheEndEndsAtTheEndWithTheNo
     const auto slot = Slot(news);
     RecordThread thread(slot);
     Record(thread, slot, start);
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 28.5 * 60));
+    ASSERT_TRUE(RecordThrough(thread, slot, start, 6, 28.5 * 60));
     EXPECT_EQ(thread.Period(), 10000u);
     Kill(ViewerOf(slot));
     // Every second from the last minute of the programme (the moment its file must still grow)
@@ -125,6 +136,7 @@ TEST_F(RecordingPhaseTest, EqualPrioritiesHandOver20SecondsEarlyAndStartSecMoreW
         Record(thread, slot, start);
         const platform::DWORD viewer = ViewerOf(slot);
         const double early = recPriority == 0 ? 20 : 15 + 20;
+        ASSERT_TRUE(RecordThrough(thread, slot, start, 6, 30 * 60 - early - 1));
         ASSERT_TRUE(RecordingCycleAt(thread, slot, next, -early - 0.5));
         EXPECT_EQ(StoppedAt(viewer), 0u);
         ASSERT_TRUE(RecordingCycleAt(thread, slot, next, -early + 0.5));
@@ -149,6 +161,25 @@ TEST_F(RecordingPhaseTest, EqualPrioritiesHandOver20SecondsEarlyAndStartSecMoreW
     }
 }
 
+// A chained programme of higher priority that begins before the running one ends cuts it: the
+// recording ends StartSec + 20 s before the chained start, with the note of a cut, and the
+// reservation keeps its own length.
+TEST_F(RecordingPhaseTest, ARecordingCutForAChainedProgrammeThatWinsReadsAsACut) {
+    const platform::SYSTEMTIME start = Today(20, 0);
+    const platform::SYSTEMTIME urgentStart = Today(20, 20);
+    const Chain chain = FixedChain(start, 2, urgentStart, 10, 4);
+    RecordThread thread(chain.slot);
+    Record(thread, chain.slot, start);
+    ASSERT_TRUE(RecordThrough(thread, chain.slot, start, 6, 20 * 60 - 36));
+    ASSERT_TRUE(RecordingCycleAt(thread, chain.slot, urgentStart, -35.5));
+    ASSERT_TRUE(RecordingCycleAt(thread, chain.slot, urgentStart, -34.5));
+    ASSERT_TRUE(main_.WaitFor(WM_RECORDING_CHAINED));
+    EXPECT_EQ(Read(chain.first).resultText, L"録画中に終了された可能性があります ");
+    EXPECT_EQ(Read(chain.first).durationMinutes, 30u);
+    EXPECT_EQ(Read(chain.first).durationSeconds, 0u);
+    EXPECT_EQ(DebugCount("record thread: the recording was ended for a chained reservation"), 1);
+}
+
 TEST_F(RecordingPhaseTest, AnExtensionInFollowModeIsSentOnceAndAShorteningKeepsTheLength) {
     const platform::SYSTEMTIME start = Today(20, 0);
     const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);
@@ -163,18 +194,17 @@ TEST_F(RecordingPhaseTest, AnExtensionInFollowModeIsSentOnceAndAShorteningKeepsT
     ReserveEntry present = Read(news);
     present.durationMinutes = 20;
     plugin->PublishEvent(EventInfo(present, Read(after)));
-    ASSERT_TRUE(CycleAt(thread, start, 60));
+    ASSERT_TRUE(RecordThrough(thread, slot, start, 6, 60));
     EXPECT_EQ(Read(news).durationMinutes, 30u);
     EXPECT_EQ(thread.PlannedSeconds(), 30 * 60);
 
     // Extended by 10 minutes: one 0x43F with the request's minutes and margin, one 0x472.
     present.durationMinutes = 40;
     plugin->PublishEvent(EventInfo(present, Read(after)));
-    ASSERT_TRUE(CycleAt(thread, start, 120));
-    ASSERT_TRUE(CycleAt(thread, start, 130));
+    ASSERT_TRUE(RecordThrough(thread, slot, start, 61, 130));
     ASSERT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_LENGTH));
     ASSERT_TRUE(main_.WaitFor(WM_RESERVATION_UPDATED));
-    ASSERT_TRUE(CycleAt(thread, start, 140));
+    ASSERT_TRUE(RecordThrough(thread, slot, start, 131, 140));
     EXPECT_EQ(plugin->Messages().Count(shared::WM_PLUGIN_REC_LENGTH), 1);
     EXPECT_EQ(plugin->Messages().Of(shared::WM_PLUGIN_REC_LENGTH)[0].wParam, 40u);
     // The recording began 20.5 s before the start: the margin holds those 21 s, EndSec and the
@@ -188,7 +218,7 @@ TEST_F(RecordingPhaseTest, AnExtensionInFollowModeIsSentOnceAndAShorteningKeepsT
     EXPECT_EQ(request.marginSeconds, 27);
 
     // The slot ends ten minutes later than planned.
-    ASSERT_TRUE(CycleAt(thread, start, 30 * 60 + 2));
+    ASSERT_TRUE(RecordThrough(thread, slot, start, 141, 40 * 60));
     ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 40 * 60 + 0.5));
     EXPECT_FALSE(CycleAt(thread, start, 40 * 60 + 1.5));
     EXPECT_EQ(Read(news).resultText, L"録画終了 ");
@@ -280,7 +310,7 @@ TEST_F(RecordingPhaseTest, OnlyAFileThatGrewUntilAFewSecondsBeforeTheEndIsRecord
             SCOPED_TRACE(testing::Message() << "follow " << follow << ", " << lastGrowth << " s");
             const platform::SYSTEMTIME start = Today(hour, 0);
             const auto before = Add(L"みなと天気", Today(hour - 1, 30), 30, 1);
-            const auto film = Add(L"みなと映画", start, 5, follow);
+            const auto film = Add(L"みなと映画", start, 2, follow);
             ++hour;
             const auto slot = Slot(film);
             RecordThread thread(slot);
@@ -290,12 +320,11 @@ TEST_F(RecordingPhaseTest, OnlyAFileThatGrewUntilAFewSecondsBeforeTheEndIsRecord
             } else {
                 Record(thread, slot, start);
             }
-            const double end = 5 * 60;
-            ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 2 * 60));
-            ASSERT_TRUE(RecordingCycleAt(thread, slot, start, end + lastGrowth));
-            ASSERT_TRUE(CycleAt(thread, start, end - 1));
+            const double end = 2 * 60;
+            ASSERT_TRUE(RecordThrough(thread, slot, start, 6, end + lastGrowth));
             const double slotEnd = follow == 1 ? end : end + 60;
-            ASSERT_TRUE(CycleAt(thread, start, slotEnd + 0.5));
+            ASSERT_TRUE(
+                RecordThrough(thread, slot, start, end + lastGrowth + 1, slotEnd + 0.5, false));
             EXPECT_FALSE(CycleAt(thread, start, slotEnd + 1.5));
             EXPECT_EQ(Read(film).resultText,
                       lastGrowth < -5 ? L"録画中に終了された可能性があります " : L"録画終了 ");
@@ -306,9 +335,50 @@ TEST_F(RecordingPhaseTest, OnlyAFileThatGrewUntilAFewSecondsBeforeTheEndIsRecord
     EXPECT_EQ(DebugCount("record thread: the recording stopped growing before its end ("), 4);
 }
 
-// The viewer's plug-in window stops answering while it records (a viewer stopped, or hung): it is
-// ended then, and with more than 120 s left the slot ends at once with its note.
-TEST_F(RecordingPhaseTest, AViewerThatStopsAnsweringWhileItRecordsIsEndedThen) {
+// "録画終了" only for a file that grew throughout the programme, but for the few seconds a viewer
+// leaves between its writes: a viewer that stalled 6 s mid-way, one that began writing 26 s after
+// the start, and a minute in which the thread itself did not look (the whole machine stood
+// still) leave the note of a cut; two seconds without a write do not.
+TEST_F(RecordingPhaseTest, OnlyAFileThatGrewThroughoutTheProgrammeIsRecorded) {
+    const struct {
+        const char* what;
+        double quietFrom;  // the first second without growth
+        double quietTo;    // the first second with growth again
+        bool looks;        // whether the thread looked meanwhile
+        const wchar_t* result;
+    } cases[] = {
+        {"a stall", 60, 66, true, L"録画中に終了された可能性があります "},
+        {"a late writer", -19.5, 26, true, L"録画中に終了された可能性があります "},
+        {"no looks", 60, 120, false, L"録画中に終了された可能性があります "},
+        {"two seconds between writes", 60, 62, true, L"録画終了 "},
+    };
+    int hour = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::SYSTEMTIME start = Today(hour++, 0);
+        const auto film = Add(L"みなと映画", start, 3, 0);
+        const auto slot = Slot(film);
+        RecordThread thread(slot);
+        ASSERT_TRUE(thread.Begin());
+        ASSERT_TRUE(CycleAt(thread, start, -100));
+        ASSERT_TRUE(CycleAt(thread, start, -20.5));
+        ASSERT_TRUE(RecordThrough(thread, slot, start, -19.5, c.quietFrom - 1));
+        if (c.looks) {
+            ASSERT_TRUE(RecordThrough(thread, slot, start, c.quietFrom, c.quietTo - 1, false));
+        }
+        // The slot ends with the margins' minute.
+        ASSERT_TRUE(RecordThrough(thread, slot, start, c.quietTo, 4 * 60 + 0.5));
+        EXPECT_FALSE(CycleAt(thread, start, 4 * 60 + 1.5));
+        EXPECT_EQ(Read(film).resultText, c.result);
+    }
+    EXPECT_EQ(DebugCount("record thread: the recording did not grow for "), 3);
+}
+
+// The viewer's plug-in window stops answering while it records: on a loaded desktop a window may
+// stall while the stream still flows, and the viewer is left alone as long as its file grows.
+// Once its file has stopped growing too, and its window has not answered for 30 s, it is ended,
+// and with more than 120 s left the slot ends at once with its note.
+TEST_F(RecordingPhaseTest, AViewerThatStopsAnsweringWhileItRecordsIsEndedOnceItsFileStopsToo) {
     const platform::SYSTEMTIME start = Today(20, 0);
     const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);
     const auto news = Add(L"みなと夜のニュース", start, 30, 1);
@@ -318,10 +388,14 @@ TEST_F(RecordingPhaseTest, AViewerThatStopsAnsweringWhileItRecordsIsEndedThen) {
     const platform::DWORD viewer = ViewerOf(slot);
     plugin->StopAnswering();
     // Each cycle leaves a message for the window; the second one waits behind the first.
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 60));
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 70));
+    ASSERT_TRUE(RecordThrough(thread, slot, start, 6, 16));
     ASSERT_TRUE(WaitUntil([&] { return shared::IsPluginWindowHung(viewer) == 1; }));
-    EXPECT_FALSE(CycleAt(thread, start, 80));
+    ASSERT_TRUE(RecordThrough(thread, slot, start, 17, 120));
+    EXPECT_TRUE(IsViewer(viewer));
+    // The file stops: 30 s later the viewer is ended.
+    ASSERT_TRUE(RecordThrough(thread, slot, start, 121, 150, false));
+    EXPECT_TRUE(IsViewer(viewer));
+    EXPECT_FALSE(RecordThrough(thread, slot, start, 151, 161, false));
     EXPECT_EQ(platform::WaitForProcess(viewer, timer_core_test::kProcessEndMs),
               platform::WAIT_OBJECT_0);
     EXPECT_EQ(Read(news).resultText, L"録画中に終了された可能性があります ");
@@ -337,12 +411,10 @@ TEST_F(RecordingPhaseTest, AViewerThatStopsAnsweringWhileItRecordsIsEndedThen) {
 TEST_F(RecordingPhaseTest, AChainedProgrammeThatBeginsAfterItsStartIsNotRecordedWhole) {
     const platform::SYSTEMTIME start = Today(20, 0);
     const platform::SYSTEMTIME squeezedStart = Today(20, 10);
-    const auto first = Add(L"みなと特集", start, 30, 0, 4);
-    const auto squeezed = Add(L"みなと劇場", squeezedStart, 30, 0, 3);
-    const auto slot = Slot(first, squeezed);
+    const auto [first, squeezed, slot] = FixedChain(start, 4, squeezedStart, 30, 3);
     RecordThread thread(slot);
     Record(thread, slot, start);
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 30 * 60 - 1));
+    ASSERT_TRUE(RecordThrough(thread, slot, start, 6, 30 * 60 - 1));
     ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 30 * 60 + 0.5));
     ASSERT_TRUE(main_.WaitFor(WM_RECORDING_CHAINED));
     EXPECT_EQ(Read(first).resultText, L"録画終了 ");
@@ -375,7 +447,7 @@ TEST_F(RecordingPhaseTest, AProgrammeDelayedWhileItRecordsIsFollowedToItsNewEnd)
     ReserveEntry delayed = Read(news);
     delayed.start = Today(19, 57);
     plugin->PublishEvent(EventInfo(overrun, delayed));
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 35));
+    ASSERT_TRUE(RecordThrough(thread, slot, start, 6, 35));
     ASSERT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_LENGTH));
     ASSERT_TRUE(main_.WaitFor(WM_RESERVATION_UPDATED));
     // Seven minutes from the reservation's start; the margin as for an extension.
@@ -386,11 +458,11 @@ TEST_F(RecordingPhaseTest, AProgrammeDelayedWhileItRecordsIsFollowedToItsNewEnd)
     EXPECT_EQ(thread.PlannedSeconds(), 7 * 60);
 
     // Past the old end it goes on; on air from 19:57, the programme changes nothing more.
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 5 * 60 + 2));
+    ASSERT_TRUE(RecordThrough(thread, slot, start, 36, 5 * 60 + 2));
     ReserveEntry later = Read(weather);
     later.start = Today(20, 2);
     plugin->PublishEvent(EventInfo(delayed, later));
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 6 * 60));
+    ASSERT_TRUE(RecordThrough(thread, slot, start, 5 * 60 + 3, 7 * 60));
     ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 7 * 60 + 0.5));
     EXPECT_FALSE(CycleAt(thread, start, 7 * 60 + 1.5));
     EXPECT_EQ(plugin->Messages().Count(shared::WM_PLUGIN_REC_LENGTH), 1);
@@ -450,6 +522,9 @@ TEST_F(RecordingPhaseTest, AnExtensionNeverRunsIntoAChainedProgrammeThatWins) {
     ASSERT_TRUE(CycleAt(thread, start, 70));
     EXPECT_EQ(plugin->Messages().Count(shared::WM_PLUGIN_REC_LENGTH), 0);
     EXPECT_EQ(thread.PlannedSeconds(), 25 * 60);
+    // The reservation takes the programme's new length all the same.
+    ASSERT_TRUE(main_.WaitFor(WM_RESERVATION_UPDATED));
+    EXPECT_EQ(Read(news).durationMinutes, 40u);
 
     // The lower-priority recording stops StartSec + 20 s before the chained start.
     ASSERT_TRUE(CycleAt(thread, chainedStart, -35.5));
@@ -457,7 +532,9 @@ TEST_F(RecordingPhaseTest, AnExtensionNeverRunsIntoAChainedProgrammeThatWins) {
     ASSERT_TRUE(CycleAt(thread, chainedStart, -34.5));
     ASSERT_TRUE(main_.WaitFor(WM_RECORDING_CHAINED));
     EXPECT_NEAR(SecondsBetween(Clock(chainedStart), StoppedAt(viewer)), -35, 1.5);
-    EXPECT_EQ(Read(news).durationMinutes, 25u);
+    // Cut for the chained programme: the programme's length as told, and the note of a cut.
+    EXPECT_EQ(Read(news).durationMinutes, 40u);
+    EXPECT_EQ(Read(news).resultText, L"録画中に終了された可能性があります ");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <mutex>
 
+#include "platform/utf8.h"
 #include "tests/timer_core/scheduler_fixture.h"
+#include "timer_core/reservations/program_line.h"
 
 namespace scheduler_test {
 namespace {
@@ -49,6 +51,40 @@ TEST_F(TimingRulesTest, AProgrammeAlreadyReservedIsNotAddedAgain) {
     EXPECT_EQ(timer_core::AddReserveUnlessKnown(manager_, &entry), 1);
     EXPECT_EQ(manager_.Reservations().Count(), 2u);
     EXPECT_EQ(entry.id, 0);  // the caller's entry stays as it was
+}
+
+// An automatic reservation: a programme that is over is not reserved; one on air is given a tuner
+// at once, and the load that follows does not mark it missed. A programme that was on air when
+// the timer started (its first load) still is.
+TEST_F(TimingRulesTest, AGuideProgrammeOverIsNotReservedAndOneOnAirGetsATunerAtOnce) {
+    Tuners(1, 1);
+    SetClock(Today(20, 10));
+    const std::wstring file = platform::FromNativePath((folder_ / "Program.txt").native());
+    Add(L"見逃した番組", Today(20, 0), 60);
+    ASSERT_EQ(manager_.SaveReserveFile(file), 1);
+    {
+        TimerManager started(manager_.IniPath());
+        ASSERT_EQ(started.LoadReserveFile(file), 1);
+        EXPECT_EQ(started.GetReserveAt(0)->resultText, timer_core::kMissedStartText);
+    }
+
+    ReserveEntry over = NewEntry(L"終わった番組", Today(19, 0), 60, 3, kMinato);
+    EXPECT_EQ(timer_core::AddGuideReservation(manager_, &over), 0);
+    ReserveEntry later = NewEntry(L"夜の番組", Today(21, 30), 30, 3, kMinato);
+    EXPECT_EQ(timer_core::AddGuideReservation(manager_, &later), 1);
+    ReserveEntry live = NewEntry(L"生中継", Today(20, 5), 30, 3, kSoraBs);
+    EXPECT_EQ(timer_core::AddGuideReservation(manager_, &live), 1);
+    EXPECT_EQ(manager_.Reservations().Count(), 3u);
+    EXPECT_EQ(manager_.SlotsOfGroup(1).size(), 0u);
+    EXPECT_EQ(Held(2), std::vector<std::wstring>{L"生中継"});
+
+    ASSERT_EQ(manager_.SaveReserveFile(file), 1);
+    ASSERT_EQ(manager_.LoadReserveFile(file), 1);
+    const std::lock_guard lock(manager_.DataLock());
+    for (const ReserveEntry& entry : manager_.Reservations().Entries()) {
+        if (entry.title == L"見逃した番組") continue;
+        EXPECT_EQ(entry.resultText, L"") << platform::WideToUtf8(entry.title);
+    }
 }
 
 TEST(FollowLimitTest, MoreThanSixHoursAfterThePlannedStartEndsTheFollowing) {

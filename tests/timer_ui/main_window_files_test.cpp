@@ -199,19 +199,26 @@ TEST_F(MainWindowFilesTest, AProgramFileThatCannotBeReadIsNeitherReplacedNorEmpt
 
 class AutoReservationTest : public MainWindowFilesTest {
   protected:
-    // ch21_epg.dat of みなと総合 with a small schedule on both services, and a condition that
-    // finds "さくら紀行" on both.
-    void WriteEpgDataAndCondition() {
+    struct Programme {
+        std::uint16_t eventId;
+        std::wstring name;
+        platform::SYSTEMTIME start;
+    };
+
+    // ch21_epg.dat of みなと総合 with a small schedule on both services (and the programmes
+    // given), and a condition that finds "さくら紀行" on both.
+    void WriteEpgDataAndCondition(const std::vector<Programme>& more = {}) {
         broadcast_sim::ChannelBroadcast channel;
         channel.channel = kMinatoChannel;
         channel.transport_stream_id = kMinatoStream;
         channel.original_network_id = kMinatoStream;
         channel.ts_name = L"みなと総合";
+        std::vector<Programme> minato{{0x5001, L"さくら紀行　第１回", DaysAhead(1, 20)},
+                                      {0x5002, L"港町ニュース", DaysAhead(1, 21)},
+                                      {0x5003, L"さくら紀行　第２回", DaysAhead(2, 20)}};
+        minato.insert(minato.end(), more.begin(), more.end());
         channel.services = {
-            Service(kMinatoService, L"みなと総合１",
-                    {{0x5001, L"さくら紀行　第１回", DaysAhead(1, 20)},
-                     {0x5002, L"港町ニュース", DaysAhead(1, 21)},
-                     {0x5003, L"さくら紀行　第２回", DaysAhead(2, 20)}}),
+            Service(kMinatoService, L"みなと総合１", minato),
             Service(0x0401, L"みなと総合２", {{0x5101, L"さくら紀行　特別編", DaysAhead(1, 23)}})};
         std::filesystem::create_directories(DataFolder() / "EpgData");
         WriteFile(DataFolder() / "EpgData" / "ch21_epg.dat",
@@ -229,12 +236,6 @@ class AutoReservationTest : public MainWindowFilesTest {
         file.conditions[0] = condition;
         ASSERT_EQ(file.Save(), 1);
     }
-
-    struct Programme {
-        std::uint16_t eventId;
-        std::wstring name;
-        platform::SYSTEMTIME start;
-    };
 
     static broadcast_sim::ServiceSchedule Service(std::uint16_t id, const std::wstring& name,
                                                   const std::vector<Programme>& programmes) {
@@ -275,6 +276,22 @@ TEST_F(AutoReservationTest, HitsBecomeReservationsWithTheirConditionsPriorityAnd
     ClickButton(Window(), COrvandelDlg::IDC_EPG_RELOAD);
     EXPECT_EQ(List().GetItemCount(), 3);
     EXPECT_EQ(ProgramEntries().size(), 3u);
+}
+
+// A programme that is over is not reserved; one on air is reserved (and given a tuner at once, to
+// be recorded from now), never marked as a start the PC missed.
+TEST_F(AutoReservationTest, AProgrammeOverIsNotReservedAndOneOnAirIsPlannedAtOnce) {
+    WriteEpgDataAndCondition({{0x5004, L"さくら紀行　再放送", MinutesFromNow(-120)},
+                              {0x5005, L"さくら紀行　生中継", MinutesFromNow(-10)}});
+    WriteFile(DataFolder() / "ChSet.txt",
+              platform::WideToShiftJis(L"みなと総合１=21\r\nみなと総合２=21\r\n"));
+    OpenWindow();
+    EXPECT_EQ(OpenNotice(), L"");
+    ASSERT_EQ(List().GetItemCount(), 4);
+    EXPECT_EQ(RowTexts(0)[2], L"さくら紀行　生中継");
+    EXPECT_EQ(RowTexts(0)[5], L"");
+    for (const auto& entry : ProgramEntries())
+        EXPECT_NE(entry.title, L"さくら紀行　再放送");
 }
 
 TEST_F(AutoReservationTest, AServiceChSetDoesNotKnowStopsTheRunWithItsMessage) {

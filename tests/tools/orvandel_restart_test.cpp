@@ -1,8 +1,9 @@
 // The timer across its own ends and starts, with the real Orvandel, the viewer and the plug-in on
 // one simulated clock: an iEPG file handed over by a second instance is recorded by the first; a
-// timer closed while it records leaves Program.txt whole, finds the reservation failed when it
-// comes back, and the viewer it left goes once its recording is done; a reservation whose start
-// passed while no timer ran is marked failed at the start.
+// timer closed while it records leaves Program.txt whole and, when it comes back, takes over the
+// recording its viewer still makes, follows it to its end and hands the tuner on to the programme
+// chained behind it; a reservation whose start passed while no timer ran is marked failed at the
+// start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,8 +33,6 @@ constexpr double kClockRate = 10;
 // Real time a step may take beyond its moment of the clock before the test gives up (a busy
 // machine, the sanitizers).
 constexpr int kGraceMs = test_support::kBusyMachineMs;
-// The broadcast marks every second: a recording is measured to the second.
-constexpr int kMeasureSeconds = 1;
 
 const wchar_t kNotRunning[] = L"録画失敗（開始時間にPCが立ち上がっていなかった可能性があります）";
 
@@ -51,8 +50,8 @@ const char kBroadcast[] =
     "service\t0x400\t1\tみなと総合１\n"
     "event\t1\t2026-12-04 20:00:00\t3600\tみなと夜の番組\n"
     "event\t2\t2026-12-04 21:00:00\t120\tみなと紀行\n"
-    "event\t3\t2026-12-04 21:02:00\t240\tみなと歌謡ショー\n"
-    "event\t4\t2026-12-04 21:06:00\t3240\tみなと夜のニュース\n";
+    "event\t3\t2026-12-04 21:02:00\t60\tみなと歌謡ショー\n"
+    "event\t4\t2026-12-04 21:03:00\t3420\tみなと夜のニュース\n";
 
 struct Programme {
     const wchar_t* title;
@@ -62,6 +61,7 @@ struct Programme {
 };
 
 const Programme kKikou{L"みなと紀行", At(21, 0), 2, 2};
+const Programme kKayou{L"みなと歌謡ショー", At(21, 2), 1, 3};
 
 tools::SystemWorldOptions Options(const platform::SYSTEMTIME& clockStart) {
     tools::SystemWorldOptions options;
@@ -123,10 +123,6 @@ void ExpectWhole(const tools::SystemWorld& world, std::size_t lines) {
     EXPECT_EQ(world.Reservations().size(), lines);
 }
 
-double SecondsBetween(const platform::SYSTEMTIME& from, const platform::SYSTEMTIME& to) {
-    return (static_cast<double>(Clock(to)) - static_cast<double>(Clock(from))) / 1e7;
-}
-
 class RealTime {
   public:
     ~RealTime() {
@@ -184,13 +180,35 @@ TEST(OrvandelRestartTest, TheFirstInstanceRecordsTheProgrammeOfAnIepgFileASecond
     EXPECT_TRUE(world.Stop().empty());
 }
 
-TEST(OrvandelRestartTest, ClosedWhileRecordingTheTimerComesBackWithTheReservationFailed) {
+// The broadcast seconds of the recording whose file name holds `part`, against its programme
+// (`handOver` seconds taken by a chained programme): nothing missing at either end or in between.
+void ExpectRecorded(const std::vector<tools::SystemWorld::RecordingFile>& files,
+                    const std::string& part, const Programme& programme, int handOver) {
+    const auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) {
+        return f.path.filename().string().find(part) != std::string::npos;
+    });
+    ASSERT_NE(file, files.end()) << part;
+    const auto span = tools::ReadBroadcastTimeSpan(file->path);
+    ASSERT_TRUE(span.has_value());
+    const auto shortfall =
+        tools::ShortfallOf(*span, programme.start, programme.minutes * 60, handOver);
+    EXPECT_EQ(shortfall.atStart, 0) << part;
+    EXPECT_EQ(shortfall.atEnd, 0) << part << ": the recording ends before its programme";
+    EXPECT_EQ(span->longestHole, 0) << part;
+}
+
+// Closed at 21:00:10 while it records みなと紀行 (21:00-21:02), the timer comes back at once: it
+// neither marks the programme failed nor takes its viewer for one no slot owns (the programme
+// chained behind it would have closed that viewer in its final minute). It takes the recording
+// over, follows it to the hand-over to みなと歌謡ショー and notes it as possibly cut: the seconds
+// before the timer came back cannot be vouched for, though the file holds them.
+TEST(OrvandelRestartTest, ClosedWhileRecordingTheTimerTakesTheRecordingOverWhenItComesBack) {
     const RealTime realTime;
     tools::SystemWorldOptions options = Options(At(20, 57, 30));
     const auto before = Reservation(L"みなと夕方の番組", At(19, 0), 60, 901, L"録画終了 ");
     const auto later =
         Reservation(L"みなとスポーツ", broadcast_sim::JstTime(2026, 12, 5, 21, 0), 30, 31);
-    options.reservations = {before, Reservation(kKikou), later};
+    options.reservations = {before, Reservation(kKikou), Reservation(kKayou), later};
     tools::SystemWorld world(test_support::FreshFolder("closed-recording"), options);
     ASSERT_TRUE(world.Prepare());
     ASSERT_TRUE(world.StartOrvandel());
@@ -204,12 +222,11 @@ TEST(OrvandelRestartTest, ClosedWhileRecordingTheTimerComesBackWithTheReservatio
                    Clock(world.Now()) >= Clock(At(21, 0, 10));
         },
         At(21, 0, 10), kGraceMs));
-    const auto viewers = world.ViewerPids();
-    ASSERT_EQ(viewers.size(), 1u);
+    ASSERT_EQ(world.ViewerPids().size(), 1u);
 
     ASSERT_TRUE(world.CloseOrvandel());
     // Program.txt as the timer last saved it: every line, none cut short.
-    ExpectWhole(world, 3);
+    ExpectWhole(world, 4);
     // The recording goes on in the viewer the closed timer left.
     const auto grown = files[0].size;
     EXPECT_TRUE(tools::WaitFor(
@@ -221,43 +238,32 @@ TEST(OrvandelRestartTest, ClosedWhileRecordingTheTimerComesBackWithTheReservatio
 
     ASSERT_TRUE(world.StartOrvandel());
     // The start-up's load wrote the store back before the window came up.
-    ExpectWhole(world, 3);
-    const auto reservations = world.Reservations();
-    const auto* kikou = Titled(reservations, kKikou.title);
-    const auto* first = Titled(reservations, before.title);
-    const auto* next = Titled(reservations, later.title);
-    ASSERT_NE(kikou, nullptr);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(next, nullptr);
-    // No slot holds it again (its start lies behind the clock): its start passed without a
-    // result, as for a timer that was not running.
-    EXPECT_EQ(kikou->resultText, kNotRunning);
-    EXPECT_EQ(first->resultText, L"録画終了 ");
-    EXPECT_EQ(next->resultText, L"");
-    EXPECT_EQ(first->id, 1);
-    EXPECT_EQ(kikou->id, 2);
-    EXPECT_EQ(next->id, 3);
+    ExpectWhole(world, 4);
+    auto reservations = world.Reservations();
+    ASSERT_EQ(reservations.size(), 4u);
+    EXPECT_EQ(Titled(reservations, kKikou.title)->resultText, L"");
+    EXPECT_EQ(Titled(reservations, before.title)->resultText, L"録画終了 ");
+    EXPECT_EQ(Titled(reservations, kKayou.title)->resultText, L"");
+    EXPECT_EQ(Titled(reservations, later.title)->resultText, L"");
+    EXPECT_EQ(Titled(reservations, kKikou.title)->id, 2);
 
-    // The viewer left behind ends by itself once its recording is done, with the programme in it.
-    const platform::SYSTEMTIME end = At(21, 2);
-    EXPECT_TRUE(
-        world.WaitUntilClock([&] { return world.ViewerPids().empty(); }, At(21, 2, 30), kGraceMs))
-        << "the viewer of the closed timer's recording is still running";
-    EXPECT_GE(SecondsBetween(end, world.Now()), -kMeasureSeconds);
+    const auto noted = [&] {
+        reservations = world.Reservations();
+        const auto* kayou = Titled(reservations, kKayou.title);
+        return kayou != nullptr && !kayou->resultText.empty();
+    };
+    ASSERT_TRUE(world.WaitUntilClock(noted, At(21, 3, 10), kGraceMs));
+    EXPECT_EQ(Titled(reservations, kKikou.title)->resultText,
+              L"録画中に終了された可能性があります ");
+    EXPECT_EQ(Titled(reservations, kKikou.title)->durationMinutes, kKikou.minutes);
+    EXPECT_EQ(Titled(reservations, kKayou.title)->resultText, L"録画終了 ");
+    EXPECT_EQ(Titled(reservations, later.title)->resultText, L"");
     files = world.RecordingFiles();
-    ASSERT_EQ(files.size(), 1u);
-    const auto span = tools::ReadBroadcastTimeSpan(files[0].path);
-    ASSERT_TRUE(span.has_value());
-    const auto shortfall = tools::ShortfallOf(*span, kKikou.start, kKikou.minutes * 60, 0);
-    EXPECT_EQ(shortfall.atStart, 0);
-    EXPECT_EQ(shortfall.atEnd, 0) << "the recording ends before its programme";
-    // Past the programme's end, the timer has not recorded it again.
-    ASSERT_TRUE(world.WaitUntilClock([&] { return Clock(world.Now()) >= Clock(At(21, 2, 30)); },
-                                     At(21, 2, 30), kGraceMs));
-    EXPECT_EQ(world.RecordingFiles().size(), 1u);
-    EXPECT_TRUE(world.ViewerPids().empty());
-    EXPECT_EQ(Titled(world.Reservations(), kKikou.title)->resultText, kNotRunning);
-
+    ASSERT_EQ(files.size(), 2u);
+    // The equal-priority hand-over takes the last 20 s of the first programme, by design.
+    ExpectRecorded(files, "みなと紀行", kKikou, 20);
+    ExpectRecorded(files, "みなと歌謡ショー", kKayou, 0);
+    EXPECT_TRUE(tools::WaitFor([&] { return world.ViewerPids().empty(); }, kGraceMs));
     EXPECT_TRUE(world.CloseOrvandel());
     EXPECT_TRUE(world.Stop().empty());
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
@@ -179,6 +180,32 @@ TEST(RecorderTest, ALinkOrPipeUnderTheRecordingsOrTheLogsNameIsLeftAlone) {
     EXPECT_TRUE(recorder.Stop());
     RecordingErrorLog(sandbox.Wide("b.ts")).Started(21, 1024, {});
     EXPECT_GT(std::filesystem::file_size(sandbox.Native("b.ts.err")), 0u);
+}
+
+// A recording stalls once, at its moment, for the stall's real time: what comes meanwhile is lost,
+// what comes after goes to the file; the next recording stalls again.
+TEST(RecorderTest, ARecordingStallsOnceAtItsMomentForItsRealTime) {
+    test_support::Sandbox sandbox;
+    Recorder recorder;
+    recorder.SetStall(1, 300);
+    const std::vector<std::uint8_t> chunk = FourPackets();
+    const platform::Clock& clock = platform::Clock::Instance();
+    for (const char* name : {"a.ts", "b.ts"}) {
+        ASSERT_TRUE(recorder.Start(sandbox.Wide(name), 120));
+        const std::uint64_t started = platform::GetTickCount64();
+        ASSERT_TRUE(
+            test_support::WaitUntil([&] { return platform::GetTickCount64() > started + 1; }));
+        const auto stalled = clock.RunningRealTime();
+        recorder.Write(chunk.data(), chunk.size());
+        EXPECT_EQ(recorder.Packets(), 0u);
+        ASSERT_TRUE(test_support::WaitUntil([&] {
+            recorder.Write(chunk.data(), chunk.size());
+            return recorder.Packets() > 0u;
+        }));
+        EXPECT_GE(clock.RunningRealTime() - stalled, std::chrono::milliseconds(300));
+        EXPECT_EQ(recorder.Packets(), 4u);
+        EXPECT_TRUE(recorder.Stop());
+    }
 }
 
 // Lowers this process's file size limit for one scope: writes past it fail (EFBIG) part-way,

@@ -79,6 +79,14 @@ TEST_F(ViewerSettingsTest, AStartDelayIsTakenInRealMillisecondsUpToTenMinutes) {
     EXPECT_EQ(problems[0],
               L"FriioView.ini: [FriioView] StartDelay=600001 is not a whole number from 0 to "
               L"600000; 0 is used");
+
+    // A stall mid-recording: its moment in clock milliseconds, its length in real ones.
+    std::ofstream(sandbox.Native("FriioView.ini"), std::ios::binary)
+        << "[FriioView]\r\nRecordStallAt=30000\r\nRecordStallFor=3000\r\n";
+    const ViewerSettings stalling = LoadViewerSettings(sandbox.Wide("FriioView.ini"), &problems);
+    EXPECT_EQ(stalling.recordStallAtMs, 30000);
+    EXPECT_EQ(stalling.recordStallForMs, 3000);
+    EXPECT_EQ(problems.size(), 2u);
 }
 
 // Plays null packets as fast as asked.

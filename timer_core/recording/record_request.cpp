@@ -71,6 +71,12 @@ std::wstring RecordingFileName(const ReserveEntry& entry, int nameManual, int de
     return name;
 }
 
+std::wstring RequestedRecordingName(const ReserveEntry& entry, const TimerSettings& settings,
+                                    int deviceIndex) {
+    const std::wstring name = RecordingFileName(entry, settings.NameManual, deviceIndex);
+    return entry.follow != 0 ? FitRequestFileName(name) : name;
+}
+
 void BuildRecordRequest(const ReserveEntry* entry, shared::RecordRequest* out,
                         const TimerManager& manager, int deviceIndex) {
     if (entry == nullptr || out == nullptr) return;

@@ -17,6 +17,12 @@ class TimerManager;
 // never holds a path separator and always lands in the viewer's recording folder.
 std::wstring RecordingFileName(const ReserveEntry& entry, int nameManual, int deviceIndex);
 
+// The name of the file a reservation's recording on that device is asked to write: a viewer
+// that records by itself (fixed time) takes RecordingFileName, the plug-in (follow mode) the
+// request's, which the request's field may shorten.
+std::wstring RequestedRecordingName(const ReserveEntry& entry, const TimerSettings& settings,
+                                    int deviceIndex);
+
 // The request of a recording start: the file name (at most 511 UTF-16 units, a longer one cut in
 // its title so that ".ts" stays), channel value, service id, event id, the start to the second,
 // the minutes (one more when the seconds part of the length is not 0) and the margin StartSec +

@@ -2,6 +2,7 @@
 // uses. The phases live in record_thread_*.cpp.
 #include "timer_core/recording/record_thread.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "platform/clock.h"
@@ -22,6 +23,8 @@ namespace {
 
 // Before the thread gives up for want of a viewer path.
 constexpr platform::DWORD kNoPathPauseMs = 500;
+// How often the file of a running recording is looked at.
+constexpr platform::DWORD kLookPeriodMs = 1000;
 constexpr TimeSpan kLastMinute = 60 * kSpanSecond;
 
 }  // namespace
@@ -44,6 +47,7 @@ CycleClock ComputeCycleClock(TimeSpan start, TimeSpan now, std::optional<int> of
         }
     }
     clock.now = now + offset;
+    clock.offset = offset;
     clock.r = d - offset - TimeSpan{startSec + kStartLeadSeconds} * kSpanSecond;
     return clock;
 }
@@ -64,6 +68,7 @@ RecordThread::RecordThread(std::shared_ptr<RecThreadSlot> slot)
     viewer_ = slot_->viewerProcessId;
     device_ = slot_->deviceIndex;
     deviceChosen_ = device_ != RecThreadSlot::kNoDevice;
+    takenOver_ = slot_->recordingRuns;
 }
 
 platform::DWORD RecordThread::Run() {
@@ -71,11 +76,26 @@ platform::DWORD RecordThread::Run() {
     const platform::WorkHold working;
     if (!Begin()) return 0;
     while (Cycle()) {
-        if (platform::WaitForSingleObject(slot_->stopEvent, period_) != platform::WAIT_TIMEOUT)
-            break;
+        if (!WaitWatching()) break;
     }
     Leave();
     return 0;
+}
+
+bool RecordThread::WaitWatching() {
+    platform::DWORD left = period_;
+    do {
+        const platform::DWORD slice = watching_ ? std::min(left, kLookPeriodMs) : left;
+        if (platform::WaitForSingleObject(slot_->stopEvent, slice) != platform::WAIT_TIMEOUT)
+            return false;
+        left -= slice;
+        if (watching_) Watch();
+    } while (left > 0);
+    return true;
+}
+
+void RecordThread::Watch() {
+    file_.Look(static_cast<TimeSpan>(LocalNowFileTime()) + lookOffset_);
 }
 
 bool RecordThread::Begin() {
@@ -105,6 +125,7 @@ bool RecordThread::Begin() {
         });
         return false;
     }
+    if (takenOver_) TakeOverRecording(*view);
     return true;
 }
 

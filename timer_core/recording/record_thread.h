@@ -47,6 +47,7 @@ struct CycleClock {
     TimeSpan now = 0;
     TimeSpan r = 0;
     bool offsetApplied = false;
+    TimeSpan offset = 0;  // added to the PC clock's time
 };
 
 // The broadcast clock's offset (seconds ahead of the PC clock; nullopt when the plug-in tells
@@ -90,6 +91,9 @@ class RecordThread {
     bool Cycle();
     // The wait that closes the last cycle, in milliseconds.
     platform::DWORD Period() const { return period_; }
+    // While a recording runs, the thread looks at its file once a second of every wait: one such
+    // look, by the present time.
+    void Watch();
     // The exit path: the slot's viewer is closed for good and the positions are put back.
     void Leave();
 
@@ -142,6 +146,9 @@ class RecordThread {
                           const shared::PluginEventInfo& event);
     // Asks for the recording now, by the cycle's clock.
     bool StartRecording(const SlotView& view, const CycleClock& clock);
+    // Takes over the recording that the slot's viewer makes already: what went before cannot be
+    // vouched for.
+    void TakeOverRecording(const SlotView& view);
     // The name of the file the viewer is asked to record into.
     std::wstring RecordingName(const SlotView& view) const;
     // The programme moved (its following event starts elsewhere) or is not there yet. A new start
@@ -158,6 +165,15 @@ class RecordThread {
 
     // A viewer whose plug-in window does not answer is ended: true when it was.
     bool EndViewerIfHung(const SlotView& view);
+    // While it records, a viewer is ended only when its window has not answered for much longer
+    // and its file has stopped growing: true when it was.
+    bool EndViewerIfStuck(const SlotView& view, TimeSpan now);
+
+    // The wait that closes a cycle, in seconds each followed by a look at the recording's file
+    // while one runs: false when the slot was stopped.
+    bool WaitWatching();
+    // From now on the recording's file is watched, asked for by the cycle's clock.
+    void BeginWatch(const std::wstring& name, bool throughPlugIn, const CycleClock& clock);
 
     // The recording phase.
     bool Recording(const SlotView& view, const CycleClock& clock);
@@ -194,14 +210,22 @@ class RecordThread {
     // Seconds from the moment the recording was asked for to the reservation's start (negative:
     // asked after it); the margin of every later request of its length is made from it.
     std::int64_t leadSeconds_ = 0;
-    // The recording's file: as it was when the recording was asked for, and when it last grew.
+    // The recording's file: as it was when the recording was asked for, and when it grew.
     RecordingFileCheck file_;
+    // Whether the file is watched (from the request until the recording's end), and the offset
+    // of the broadcast clock by which the looks between cycles are timed.
+    bool watching_ = false;
+    TimeSpan lookOffset_ = 0;
+    // Since when (at the latest) the viewer's plug-in window has not answered while it records.
+    std::optional<TimeSpan> silentSince_;
     // When the recording was asked for, and the moment from which it had to hold the programme
     // (the reservation's start, or the start of a programme found on air already).
     TimeSpan askedAt_ = 0;
     TimeSpan coverFrom_ = 0;
     // The viewer the thread closed at a recording's end itself (its absence is no failure).
     platform::DWORD closedViewer_ = 0;
+    // The recording was taken over (at askedAt_) from a viewer that made it already.
+    bool takenOver_ = false;
 };
 
 template <class F>

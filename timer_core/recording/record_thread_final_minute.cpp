@@ -182,7 +182,7 @@ bool RecordThread::StartRecording(const SlotView& view, const CycleClock& clock)
     leadSeconds_ = CeilSeconds(SpanOf(view.reserve.start) - clock.now);
     askedAt_ = clock.now;
     coverFrom_ = SpanOf(view.reserve.start);
-    file_.Begin(RecordingName(view), view.reserve.follow != 0);
+    BeginWatch(RecordingName(view), view.reserve.follow != 0, clock);
     StartSlotRecording(&minutes, *manager_, slot_.get(), rec_, leadSeconds_);
     {
         // A recording without the plug-in runs in a viewer the start made the slot's.
@@ -196,12 +196,20 @@ bool RecordThread::StartRecording(const SlotView& view, const CycleClock& clock)
     return !slot_->StopRequested();
 }
 
+void RecordThread::TakeOverRecording(const SlotView& view) {
+    const CycleClock clock = ClockOf(view);
+    leadSeconds_ = view.settings.StartSeconds() + kStartLeadSeconds;
+    askedAt_ = clock.now;
+    coverFrom_ = SpanOf(view.reserve.start);
+    BeginWatch(RecordingName(view), view.reserve.follow != 0, clock);
+    // The plug-in finds the request again (its error log and programme text name the file).
+    if (view.reserve.follow != 0)
+        rec_.WriteRec(BuildFinalMinuteRequest(view.reserve, view.settings, device_), viewer_);
+    phase_ = 1;
+}
+
 std::wstring RecordThread::RecordingName(const SlotView& view) const {
-    if (view.reserve.follow == 0)
-        return RecordingFileName(view.reserve, view.settings.NameManual, device_);
-    shared::RecordRequest request;
-    BuildRecordRequest(&view.reserve, &request, *manager_, device_);
-    return shared::RecordFileName(request);
+    return RequestedRecordingName(view.reserve, view.settings, device_);
 }
 
 }  // namespace timer_core

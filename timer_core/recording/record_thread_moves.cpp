@@ -138,7 +138,10 @@ bool RecordThread::OnAirStart(const SlotView& view, const CycleClock& clock,
         ReserveEntry& current = *view.current;
         current.durationMinutes = static_cast<std::uint32_t>(own / 60);
         current.durationSeconds = static_cast<std::uint32_t>(own % 60);
-        AppendStartChangedNote(current.resultText, current.start);
+        // Found on air at its reserved start (a timer started moments before it, a chained
+        // programme on time), the programme has not moved.
+        if (SpanOf(event.start) != reservedStart)
+            AppendStartChangedNote(current.resultText, current.start);
         AdjustChainedToOnAir(current, event);
         if (slot_->chainedFlag == 1 && slot_->chainedReserve) {
             planned = std::max<std::int64_t>(
@@ -159,7 +162,7 @@ bool RecordThread::OnAirStart(const SlotView& view, const CycleClock& clock,
         leadSeconds_ = CeilSeconds(reservedStart - clock.now);
         askedAt_ = clock.now;
         coverFrom_ = SpanOf(event.start);
-        file_.Begin(shared::RecordFileName(request), true);
+        BeginWatch(shared::RecordFileName(request), true, clock);
         phase_ = 1;  // asked for: not again at r <= 1 s
     }
     rec_.WriteRec(request, viewer_);

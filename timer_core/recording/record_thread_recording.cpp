@@ -2,9 +2,10 @@
 // viewer, follows a change of the programme's length in follow mode, ends the recording (earlier
 // when a chained reservation on the same device takes over) and hands the slot over.
 #include <algorithm>
-#include <limits>
+#include <cwchar>
 #include <optional>
 
+#include "platform/clock.h"
 #include "platform/process_snapshot.h"
 #include "platform/window_messages.h"
 #include "shared/plugin_posts.h"
@@ -29,12 +30,34 @@ constexpr TimeSpan kLastMinute = 60 * kSpanSecond;
 constexpr TimeSpan kLostBeforeEnd = 120 * kSpanSecond;
 // The hand-over to a chained reservation leaves this much to the viewer's change.
 constexpr int kHandOverSeconds = 20;
-// What a whole recording may lack at either end: the viewer takes the stream in chunks, and the
-// thread looks at the file once a cycle.
-constexpr std::int64_t kWholeSlackSeconds = 5;
+// A viewer writes the stream in pieces: a stretch this long without growth is its normal way of
+// writing, and a recording asked for this much after its start still holds all of it. The viewer
+// takes the stream in real time, so a simulated clock running fast makes the machine's delays (of
+// the viewer's writes and of this thread's looks, a quarter of a second on a loaded machine) many
+// seconds of the clock: the allowance never falls below a second of real time.
+constexpr std::int64_t kWriteAllowanceSeconds = 4;
+constexpr double kWriteAllowanceRealSeconds = 1.0;
+// While it records, a viewer whose window does not answer is ended only after this long (the
+// window counts as not answering after 5 s) and when its file has not grown meanwhile: on a
+// loaded desktop a window may stall a while the stream still flows.
+constexpr TimeSpan kStuckWhileRecording = 30 * kSpanSecond;
+constexpr TimeSpan kHungAfter = 5 * kSpanSecond;
 
 TimeSpan SpanOf(const platform::SYSTEMTIME& time) {
     return static_cast<TimeSpan>(LocalFileTime(time));
+}
+
+TimeSpan WriteAllowance() {
+    const double real = kWriteAllowanceRealSeconds * platform::Clock::Instance().Rate();
+    return std::max(kWriteAllowanceSeconds * kSpanSecond,
+                    static_cast<TimeSpan>(real * static_cast<double>(kSpanSecond)));
+}
+
+std::wstring ClockText(TimeSpan time) {
+    const platform::SYSTEMTIME t = LocalSystemTime(static_cast<std::uint64_t>(time));
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond);
+    return text;
 }
 
 std::int64_t OwnSeconds(const ReserveEntry& reserve) {
@@ -58,6 +81,15 @@ bool CurrentWins(const ReserveEntry& current, const ReserveEntry& chained,
            (current.priority == chained.priority && settings.RecPriority != 1);
 }
 
+// The seconds of the programme a chained reservation takes away: it wins and begins before the
+// programme ends. (The hand-over's margin before a chained start is no cut: the programme ends
+// by then.)
+std::int64_t SecondsCutFor(const ReserveEntry& current, const ReserveEntry& chained,
+                           const TimerSettings& settings) {
+    const std::int64_t own = OwnSeconds(current);
+    return own - LengthBeforeChained(current, chained, own, settings);
+}
+
 }  // namespace
 
 bool RecordThread::Recording(const SlotView& view, const CycleClock& clock) {
@@ -72,8 +104,9 @@ bool RecordThread::Recording(const SlotView& view, const CycleClock& clock) {
     // The programme's end, or the hand-over before it (a fixed-mode end has the margins' minutes).
     const TimeSpan coveredUntil = std::min(end, start + own * kSpanSecond);
 
+    lookOffset_ = clock.offset;
     file_.Look(clock.now);
-    const bool hung = EndViewerIfHung(view);
+    const bool hung = EndViewerIfStuck(view, clock.now);
     if ((hung || !IsFriioViewPid(viewer_)) && end - clock.now > kLostBeforeEnd) {
         return ViewerLost(view);
     }
@@ -88,6 +121,26 @@ bool RecordThread::Recording(const SlotView& view, const CycleClock& clock) {
     }
     ProbeViewer();
     return FollowLength(view);
+}
+
+void RecordThread::BeginWatch(const std::wstring& name, bool throughPlugIn,
+                              const CycleClock& clock) {
+    file_.Begin(name, throughPlugIn, WriteAllowance());
+    lookOffset_ = clock.offset;
+    watching_ = true;
+    silentSince_.reset();
+}
+
+bool RecordThread::EndViewerIfStuck(const SlotView& view, TimeSpan now) {
+    if (viewer_ == 0 || !shared::IsPluginWindowHung(viewer_)) {
+        silentSince_.reset();
+        return false;
+    }
+    if (!silentSince_) silentSince_ = now - kHungAfter;
+    if (now - *silentSince_ < kStuckWhileRecording || file_.GrewSince(now - kStuckWhileRecording)) {
+        return false;
+    }
+    return EndViewerIfHung(view);
 }
 
 void RecordThread::ProbeViewer() const {
@@ -146,13 +199,17 @@ bool RecordThread::FinishRecording(const SlotView& view, const CycleClock& clock
     }
     // What the viewer still wrote as it closed counts as written at its close.
     file_.Look(clock.now);
+    watching_ = false;
     const std::int64_t planned = plannedSeconds_;
     const bool whole = RecordedWhole(view, coveredUntil);
+    // A recording cut for a chained reservation keeps the programme's length: the length it
+    // recorded would read like a whole recording of a shorter programme.
+    const bool cut = view.chained && SecondsCutFor(view.reserve, view.next, view.settings) > 0;
     if (!Change(view, [&] {
             ReserveEntry& current = *view.current;
             AppendNote(current.resultText, whole ? kNoteRecorded : kNoteViewerLost);
             current.assigned = 0;
-            if (planned != 0) {
+            if (planned != 0 && !cut) {
                 // In fixed mode this length has the margins' minutes in it.
                 current.durationMinutes = static_cast<std::uint32_t>(planned / 60);
                 current.durationSeconds = static_cast<std::uint32_t>(planned % 60);
@@ -184,26 +241,46 @@ bool RecordThread::FinishRecording(const SlotView& view, const CycleClock& clock
     return true;
 }
 
-// "録画終了" is for a recording that was asked for by the programme's start and whose file still
-// grew at the moment it had to run to, both but for a few seconds: a viewer that was killed,
-// stopped or hung, or that could not write any more, leaves a file that stopped growing earlier;
-// one asked for late (a chained programme whose tuner was held beyond its start) misses the
-// beginning.
+// "録画終了" is for a recording that was asked for by the programme's start and whose file grew
+// throughout, from the programme's start to the moment it had to run to, but for the stretches
+// a viewer leaves between its writes: a viewer that was killed, stopped, hung or stalled a while,
+// that began writing late or could not write any more, leaves a stretch without growth; one asked
+// for late (a chained programme whose tuner was held beyond its start) misses the beginning; a
+// stretch in which this thread did not look cannot be vouched for. A recording cut for a chained
+// reservation that wins lacks the programme's end.
 bool RecordThread::RecordedWhole(const SlotView& view, TimeSpan coveredUntil) const {
-    const TimeSpan slack = kWholeSlackSeconds * kSpanSecond;
-    if (askedAt_ > coverFrom_ + slack) {
-        ReportFailure(L"the recording was asked for " +
+    const TimeSpan allowance = WriteAllowance();
+    if (view.chained) {
+        const std::int64_t cut = SecondsCutFor(view.reserve, view.next, view.settings);
+        if (cut > 0) {
+            ReportFailure(L"the recording was ended for a chained reservation that wins, " +
+                              std::to_wstring(cut) + L" s before the programme's end",
+                          view.reserve);
+            return false;
+        }
+    }
+    if (askedAt_ > coverFrom_ + allowance) {
+        ReportFailure(std::wstring(takenOver_ ? L"the recording was taken over "
+                                              : L"the recording was asked for ") +
                           std::to_wstring(CeilSeconds(askedAt_ - coverFrom_)) +
                           L" s after the programme's start",
                       view.reserve);
         return false;
     }
-    if (file_.GrewSince(coveredUntil - slack)) return true;
-    const bool grew = file_.GrewSince(std::numeric_limits<TimeSpan>::min());
-    ReportFailure(std::wstring(grew ? L"the recording stopped growing before its end ("
-                                    : L"the recording holds nothing (") +
-                      file_.Path() + L")",
-                  view.reserve);
+    const auto quiet = file_.QuietWithin(coverFrom_, coveredUntil);
+    if (!quiet) return true;
+    if (!file_.GrewAtAll()) {
+        ReportFailure(L"the recording holds nothing (" + file_.Path() + L")", view.reserve);
+    } else if (quiet->to >= coveredUntil) {
+        ReportFailure(L"the recording stopped growing before its end (" + file_.Path() + L"), at " +
+                          ClockText(quiet->from),
+                      view.reserve);
+    } else {
+        ReportFailure(L"the recording did not grow for " +
+                          std::to_wstring(CeilSeconds(quiet->to - quiet->from)) + L" s from " +
+                          ClockText(quiet->from) + L" (" + file_.Path() + L")",
+                      view.reserve);
+    }
     return false;
 }
 
@@ -231,26 +308,31 @@ bool RecordThread::FollowLength(const SlotView& view) {
 // The recording runs to the reserved programme's end as the broadcaster tells it now (an
 // extension on air, or a start delayed while it records): lengths count from the reservation's
 // start. A programme that ends earlier keeps the reserved length, unless a chained reservation
-// follows.
+// follows. The reservation takes the programme's length; the recording stops at a chained
+// reservation's start when that one wins.
 bool RecordThread::FollowEnd(const SlotView& view, TimeSpan reservedEnd) {
     const ReserveEntry& reserve = view.reserve;
     const std::int64_t wanted = CeilSeconds(reservedEnd - SpanOf(reserve.start));
     const std::int64_t own = OwnSeconds(reserve);
     if (wanted <= 0 || wanted == own) return true;
-    const std::int64_t length = view.chained
-                                    ? LengthBeforeChained(reserve, view.next, wanted, view.settings)
-                                    : std::max(wanted, own);
+    const std::int64_t programme = view.chained ? wanted : std::max(wanted, own);
+    const std::int64_t length =
+        view.chained ? LengthBeforeChained(reserve, view.next, programme, view.settings)
+                     : programme;
+    if (programme != own) {
+        if (!Change(view, [&] {
+                view.current->durationMinutes = static_cast<std::uint32_t>(programme / 60);
+                view.current->durationSeconds = static_cast<std::uint32_t>(programme % 60);
+            })) {
+            return false;
+        }
+        PostUnlessStopped(WM_RESERVATION_UPDATED);
+    }
     if (length == plannedSeconds_) return true;
+    plannedSeconds_ = length;
     ReserveEntry changed = reserve;
     changed.durationMinutes = static_cast<std::uint32_t>(length / 60);
     changed.durationSeconds = static_cast<std::uint32_t>(length % 60);
-    if (!Change(view, [&] {
-            view.current->durationMinutes = changed.durationMinutes;
-            view.current->durationSeconds = changed.durationSeconds;
-        })) {
-        return false;
-    }
-    plannedSeconds_ = length;
     shared::RecordRequest request;
     BuildRecordRequest(&changed, &request, *manager_, device_);
     request.noErrLog = static_cast<std::uint32_t>(view.settings.NoErrLog);
@@ -260,7 +342,6 @@ bool RecordThread::FollowEnd(const SlotView& view, TimeSpan reservedEnd) {
     request.marginSeconds = FollowMarginSeconds(leadSeconds_, view.settings.EndSeconds());
     rec_.WriteRec(request, viewer_);
     shared::PostPluginUpdateRecLength(viewer_, request.minutes, request.marginSeconds);
-    PostUnlessStopped(WM_RESERVATION_UPDATED);
     return true;
 }
 

@@ -40,6 +40,15 @@ std::unique_ptr<ReserveEntry> ParsedLine(std::string_view line, const platform::
     return entry;
 }
 
+// No moment at all: a line parsed with it is never marked as missed.
+constexpr platform::SYSTEMTIME kNoMoment{};
+
+// Whether a record stands for the reservation of a line: same ID, programme, start and title.
+bool SameReservation(const ReserveEntry& record, const ReserveEntry& line) {
+    return record.id == line.id && record.ProgramKey() == line.ProgramKey() &&
+           StartKey(record.start) == StartKey(line.start) && record.title == line.title;
+}
+
 // The index entry that holds `entry`. A record stands under the key it had when it was filed; its
 // fields may have changed since (the scheduler files a record a minute before its start on
 // purpose), so the present key is only the first place to look.
@@ -74,11 +83,14 @@ void ReserveList::Clear() {
     handedOver_.clear();
 }
 
-int ReserveList::LoadProgramFile(std::wstring_view path) {
+int ReserveList::LoadProgramFile(std::wstring_view path,
+                                 const std::function<bool(const ReserveEntry&)>& stillRecorded) {
     if (path.empty()) return 0;
     shared::ChSetFile channels;
     channels.Load(ChSetPath());
+    const platform::SYSTEMTIME now = LocalNow();
     std::vector<std::shared_ptr<ReserveEntry>> held = HeldRecords();
+    const std::vector<ReserveEntry> unnoted = UnnotedPastRecords(now);
     Clear();
     std::string bytes;
     if (!platform::ReadWholeFile(path, &bytes, platform::kMaxListFileBytes)) {
@@ -87,14 +99,23 @@ int ReserveList::LoadProgramFile(std::wstring_view path) {
         return 0;
     }
     unreadFile_ = false;
-    const platform::SYSTEMTIME now = LocalNow();
     std::int32_t counter = 1;
+    const auto missed = [&](const ReserveEntry& entry) {
+        return entry.resultText.empty() && IsTimePast(now, entry.start) &&
+               std::none_of(
+                   unnoted.begin(), unnoted.end(),
+                   [&](const ReserveEntry& known) { return SameReservation(known, entry); }) &&
+               !(stillRecorded && stillRecorded(entry));
+    };
     ForEachReservationLine(bytes, [&](std::string_view line) {
-        auto parsed = ParsedLine(line, now);
+        auto parsed = ParsedLine(line, kNoMoment);
         if (!parsed) return;
         if (parsed->id == 0) takenUnnumbered_.emplace(line);
         std::shared_ptr<ReserveEntry> entry = TakeHeld(held, *parsed);
-        if (!entry) entry = std::move(parsed);
+        if (!entry) {
+            if (missed(*parsed)) parsed->resultText = kMissedStartText;
+            entry = std::move(parsed);
+        }
         entry->id = counter++;
         const auto channel = channels.entries().find(platform::WideToShiftJis(entry->channelName));
         if (channel != channels.entries().end()) entry->channelValue = channel->second;
@@ -111,12 +132,19 @@ std::vector<std::shared_ptr<ReserveEntry>> ReserveList::HeldRecords() const {
     return held;
 }
 
+std::vector<ReserveEntry> ReserveList::UnnotedPastRecords(const platform::SYSTEMTIME& now) const {
+    std::vector<ReserveEntry> unnoted;
+    for (const auto& [key, entry] : byStart_) {
+        if (entry->resultText.empty() && entry->id != 0 && IsTimePast(now, entry->start))
+            unnoted.push_back(*entry);
+    }
+    return unnoted;
+}
+
 std::shared_ptr<ReserveEntry> ReserveList::TakeHeld(
     std::vector<std::shared_ptr<ReserveEntry>>& held, const ReserveEntry& line) {
-    const auto it = std::find_if(held.begin(), held.end(), [&](const auto& entry) {
-        return entry->id == line.id && entry->ProgramKey() == line.ProgramKey() &&
-               StartKey(entry->start) == StartKey(line.start) && entry->title == line.title;
-    });
+    const auto it = std::find_if(held.begin(), held.end(),
+                                 [&](const auto& entry) { return SameReservation(*entry, line); });
     if (it == held.end()) return nullptr;
     std::shared_ptr<ReserveEntry> entry = std::move(*it);
     held.erase(it);

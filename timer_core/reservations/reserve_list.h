@@ -50,6 +50,10 @@ class ReserveList {
 
     // Replaces the store with the file's reservations, numbered 1..N in file order, their channel
     // values refreshed from <Documents>/Orvandel/ChSet.txt (by channel name, when it is listed).
+    // A reservation whose start has passed without a result text is marked kMissedStartText
+    // (the timer did not run at its start), unless this store held it without a result before
+    // (the running timer knew it at its start: it was added while its programme was on air, or
+    // found no tuner) or `stillRecorded` tells that a viewer is recording it.
     // A record that a record-thread slot holds (assigned) stays the same record when its line is
     // still in the file (same ID, programme, start and title), renumbered with the rest: the
     // main window loads the file it has just saved after the automatic reservations, and the
@@ -58,7 +62,8 @@ class ReserveList {
     // that cannot be read (the store is then empty). Any size up to platform::kMaxListFileBytes
     // reads, however long its lines. A file that is there but cannot be read (not a regular
     // file, beyond that size, no permission) is not saved over until a later load reads it.
-    int LoadProgramFile(std::wstring_view path);
+    int LoadProgramFile(std::wstring_view path,
+                        const std::function<bool(const ReserveEntry&)>& stillRecorded = {});
 
     // One line of Program.txt (Shift-JIS) into `entry`: 1, or 0 when the line is rejected.
     static int ParseLine(std::string_view line, ReserveEntry* entry);
@@ -126,6 +131,8 @@ class ReserveList {
     std::vector<std::shared_ptr<ReserveEntry>> HeldRecords() const;
     static std::shared_ptr<ReserveEntry> TakeHeld(std::vector<std::shared_ptr<ReserveEntry>>& held,
                                                   const ReserveEntry& line);
+    // The records of the store whose start lies before `now` and that have no result text yet.
+    std::vector<ReserveEntry> UnnotedPastRecords(const platform::SYSTEMTIME& now) const;
     std::int32_t NextId() const;
     void EraseFromProgramIndex(const ReserveEntry* entry, std::uint32_t programKey);
     int RewriteProgramFile(std::wstring_view path);

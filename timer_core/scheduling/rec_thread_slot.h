@@ -51,10 +51,21 @@ class RecThreadSlot {
     // goes on with its recording (one in fixed mode until its length is up, one in follow mode
     // until the plug-in ends it) instead of being closed with the slot.
     bool leaveViewerRunning = false;
+    // Set before the thread starts when the slot is opened for a recording that a viewer makes
+    // already (the timer was closed or killed while it recorded, and started again): the thread
+    // follows that recording to its end instead of starting one.
+    bool recordingRuns = false;
 
     // The manager the slot belongs to: a handle on the same state as the main window's manager,
     // which stays valid while the thread runs (set once, before the thread starts).
     std::shared_ptr<TimerManager> owner;
+};
+
+// A recording that a viewer makes for a reservation no slot holds: the viewer (0 when none could
+// be told apart as the one recording) and the device its file name tells.
+struct RunningRecording {
+    std::uint32_t viewer = 0;
+    std::int32_t device = RecThreadSlot::kNoDevice;
 };
 
 }  // namespace timer_core

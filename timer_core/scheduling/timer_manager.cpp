@@ -6,6 +6,7 @@
 
 #include "platform/debug_output.h"
 #include "timer_core/recording/record_thread.h"
+#include "timer_core/recording/running_recording_finder.h"
 #include "timer_core/scheduling/reserve_time.h"
 #include "timer_core/scheduling/timer_ini_path.h"
 #include "timer_core/scheduling/timer_manager_state.h"
@@ -86,18 +87,55 @@ void TimerManager::SetMainWindow(platform::HWND window) {
 }
 
 int TimerManager::LoadReserveFile(std::wstring_view path) {
-    return ReadReserveFile(path, &ReserveList::LoadProgramFile);
+    if (path.empty()) return 0;
+    // The viewers are looked at before the data lock is taken.
+    RunningRecordingFinder finder(Settings(), [this] {
+        const std::lock_guard lock(state_->dataLock);
+        return SlotViewers();
+    }());
+    const std::lock_guard lock(state_->dataLock);
+    std::vector<std::pair<ReserveEntry, RunningRecording>> running;
+    const auto stillRecorded = [&](const ReserveEntry& entry) {
+        const std::optional<RunningRecording> found = finder.Find(entry);
+        if (found) running.emplace_back(entry, *found);
+        return found.has_value();
+    };
+    if (state_->reservations.LoadProgramFile(path, stillRecorded) != 1) return 0;
+    state_->reservations.SaveProgramFile(path);
+    for (const auto& [line, recording] : running)
+        AdoptRecording(line, recording);
+    return 1;
+}
+
+void TimerManager::AdoptRecording(const ReserveEntry& line, const RunningRecording& running) {
+    std::shared_ptr<ReserveEntry> reserve;
+    for (const ReserveEntry& entry : state_->reservations.Entries()) {
+        if (entry.assigned == 0 && entry.ProgramKey() == line.ProgramKey() &&
+            StartKey(entry.start) == StartKey(line.start) && entry.title == line.title) {
+            reserve = state_->reservations.ShareById(entry.id);
+            break;
+        }
+    }
+    if (!reserve) return;
+    const int group = TunerGroupOf(reserve->channelValue);
+    if (static_cast<int>(GroupSlots(group).size()) >= state_->settings.TunerCountOf(group)) return;
+    OpenSlot(group, reserve, running);
+}
+
+std::vector<platform::DWORD> TimerManager::SlotViewers() const {
+    std::vector<platform::DWORD> viewers;
+    for (int group : {kTerrestrialGroup, kSatelliteGroup}) {
+        for (const auto& slot : GroupSlots(group)) {
+            if (slot->viewerProcessId != 0) viewers.push_back(slot->viewerProcessId);
+        }
+    }
+    return viewers;
 }
 
 int TimerManager::MergeReserveFile(std::wstring_view path) {
-    return ReadReserveFile(path, &ReserveList::MergeNewFromProgramFile);
-}
-
-int TimerManager::ReadReserveFile(std::wstring_view path,
-                                  int (ReserveList::*read)(std::wstring_view)) {
     if (path.empty()) return 0;
     const std::lock_guard lock(state_->dataLock);
-    if ((state_->reservations.*read)(path) != 1) return 0;
+    if (state_->reservations.MergeNewFromProgramFile(path) != 1) return 0;
     state_->reservations.SaveProgramFile(path);
     return 1;
 }

@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,7 +96,9 @@ class TimerManager {
     void SetMainWindow(platform::HWND window);
 
     // Loads Program.txt (renumbering) and saves it again: 1, or 0 for an empty path or a failed
-    // load (the file is then not rewritten).
+    // load (the file is then not rewritten). A reservation whose start has passed and whose
+    // recording a viewer still makes (the timer was closed or killed while it recorded) is not
+    // marked missed: a slot takes the recording over and follows it to its end.
     int LoadReserveFile(std::wstring_view path);
     // The same with a merge of the lines other writers appended.
     int MergeReserveFile(std::wstring_view path);
@@ -192,8 +195,6 @@ class TimerManager {
 
     using SlotList = std::vector<std::shared_ptr<RecThreadSlot>>;
 
-    // Reads Program.txt into the store with `read` and, when that succeeded, saves it again.
-    int ReadReserveFile(std::wstring_view path, int (ReserveList::*read)(std::wstring_view));
     SlotList& GroupSlots(int group) const;
     // Under the data lock: erases the slot from its group, sets its stop event and drops its
     // reservations. The caller stops it with StopReleased.
@@ -218,7 +219,14 @@ class TimerManager {
     int NextWakeUp(bool askSuppressionList);
 
     int AssignToGroup(int group, const std::shared_ptr<ReserveEntry>& reserve);
-    void OpenSlot(int group, const std::shared_ptr<ReserveEntry>& reserve);
+    // A new slot for the reservation; with a running recording, one that takes it over.
+    void OpenSlot(int group, const std::shared_ptr<ReserveEntry>& reserve,
+                  const std::optional<RunningRecording>& running = std::nullopt);
+    // Under the data lock: a slot of its group takes the running recording of the stored
+    // reservation that `line` stands for, when the group has a tuner free.
+    void AdoptRecording(const ReserveEntry& line, const RunningRecording& running);
+    // Under the data lock: the viewers the slots record with.
+    std::vector<platform::DWORD> SlotViewers() const;
     void PlaceWhenAllBusy(int group, const std::shared_ptr<ReserveEntry>& reserve);
 
     std::shared_ptr<State> state_;
@@ -232,6 +240,11 @@ int GetEffectiveDuration(const RecThreadSlot* slot, const TimerManager& manager)
 // Adds a copy of the entry under a new ID unless a reservation of the same programme is stored:
 // 0 then, else the result of ReserveList::Add.
 int AddReserveUnlessKnown(TimerManager& manager, const ReserveEntry* entry);
+
+// An automatic reservation of a programme of the guide: nothing for a programme that is over (0),
+// else AddReserveUnlessKnown. A programme that is on air is given to the tuner assignment at
+// once (the scheduler plans only what starts after the present minute): it is recorded from now.
+int AddGuideReservation(TimerManager& manager, const ReserveEntry* entry);
 
 // 1 when `currentStart` lies more than 6 hours after the planned start that a follow-mode move
 // wrote into the result text ("(予約時 2026/12/04 20:30)"), else 0 (also without such a text).

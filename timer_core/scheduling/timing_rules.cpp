@@ -69,6 +69,23 @@ int AddReserveUnlessKnown(TimerManager& manager, const ReserveEntry* entry) {
     return manager.Reservations().Add(entry, 0);
 }
 
+int AddGuideReservation(TimerManager& manager, const ReserveEntry* entry) {
+    const std::uint64_t now = LocalNowFileTime();
+    std::shared_ptr<ReserveEntry> onAir;
+    {
+        const std::lock_guard lock(manager.DataLock());
+        if (ReserveEndFileTime(*entry) <= now) return 0;
+        if (AddReserveUnlessKnown(manager, entry) != 1) return 0;
+        if (StartKey(entry->start) > StartKey(LocalSystemTime(now))) return 1;
+        for (const ReserveEntry& stored : manager.Reservations().Entries()) {
+            if (stored.ProgramKey() == entry->ProgramKey() && stored.assigned == 0)
+                onAir = manager.Reservations().ShareById(stored.id);
+        }
+    }
+    if (onAir) manager.AssignGroup1(onAir);  // a BS/CS reservation is passed on
+    return 1;
+}
+
 int CheckFollowLimit(std::wstring_view resultText, const platform::SYSTEMTIME& currentStart) {
     constexpr std::wstring_view kMark = L"(予約時 ";
     const std::size_t mark = resultText.find(kMark);

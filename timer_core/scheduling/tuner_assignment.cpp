@@ -107,9 +107,15 @@ int TimerManager::AssignToGroup(int group, const std::shared_ptr<ReserveEntry>& 
     return 1;
 }
 
-void TimerManager::OpenSlot(int group, const std::shared_ptr<ReserveEntry>& reserve) {
+void TimerManager::OpenSlot(int group, const std::shared_ptr<ReserveEntry>& reserve,
+                            const std::optional<RunningRecording>& running) {
     auto slot = std::make_shared<RecThreadSlot>();
     slot->currentReserve = reserve;
+    if (running) {
+        slot->viewerProcessId = running->viewer;
+        slot->deviceIndex = running->device;
+        slot->recordingRuns = true;
+    }
     platform::ResetEvent(slot->stopEvent);
     slot->owner = ShareWithThread();
     // The thread holds its slot (and through it the manager's state) until it returns; the slot
