@@ -86,11 +86,11 @@ timer_core::ReserveEntry Follow(const std::wstring& title, std::uint16_t service
 }
 
 tools::SystemWorldOptions Options(const std::string& broadcast,
-                                  const timer_core::ReserveEntry& reservation) {
+                                  const timer_core::ReserveEntry& reservation, double rate = 20) {
     tools::SystemWorldOptions options;
     options.binFolder = ORVANDEL_BIN_FOLDER;
     options.clockStart = At(19, 55, 20);
-    options.clockRate = 20;
+    options.clockRate = rate;
     options.offscreen = true;
     options.viewer.broadcastDescription = broadcast;
     options.viewer.channelsIni = L"[東京]\r\n21=みなと総合\r\n";
@@ -246,7 +246,7 @@ TEST_P(AfterARelayTest, TheReservedProgrammeIsRecordedAtItsNewTime) {
     const std::string changes = "change\t2026-12-09 19:57:00\t21\t0x400\t12\tdelay\t180\n";
     const auto reservation = Follow(L"一の番組", kFirstService, 12, At(19, 59), 2);
     tools::SystemWorld world(test_support::FreshFolder(c.name),
-                             Options(Broadcast(first, Hourly(30), changes), reservation));
+                             Options(Broadcast(first, Hourly(30), changes), reservation, 40));
     const platform::SYSTEMTIME end = Plus(At(20, 2), c.seconds);
     const Outcome outcome = RunUntilEnded(world, L"一の番組", Plus(end, 60));
     ExpectRecordedWhole(outcome, At(20, 2), end, static_cast<std::uint32_t>(c.seconds / 60),
@@ -284,7 +284,7 @@ TEST_P(ReplacedTest, TheReservationIsPostponedBehindTheSpecial) {
     const std::string changes = change + tools::EventLine(20, At(19, 59), 120, "臨時ニュース");
     const auto reservation = Follow(L"一の番組", kFirstService, 12, At(19, 59), 2);
     tools::SystemWorld world(test_support::FreshFolder(c.name),
-                             Options(Broadcast(first, Hourly(30), changes), reservation));
+                             Options(Broadcast(first, Hourly(30), changes), reservation, 40));
     // Moved behind the special, and behind the programme after it at 20:00.
     const Outcome outcome = RunUntilEnded(
         world, L"一の番組", At(20, 3), [] {},
