@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "broadcast/present_following_sections.h"
 #include "platform/system_time.h"
 
 namespace broadcast {
@@ -93,9 +94,11 @@ struct EpgEventRecord {
 using EventMap = std::map<std::uint16_t, std::unique_ptr<EpgEventRecord>>;
 using EitTableMap = std::map<std::uint32_t, std::unique_ptr<EitTableRecord>>;
 
-// The present and following events of one service (and those that were earlier in the run).
+// The present and following events of one service (and those that were earlier in the run), and
+// which of them the service's present/following sections carry now.
 struct EventMapHolder {
     EventMap events;
+    PresentFollowingSections sections;
 };
 
 struct ServiceScheduleRecord {

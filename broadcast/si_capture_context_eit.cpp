@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint8_t kPfActual = 0x4E, kPfOther = 0x4F;
 constexpr std::uint8_t kServiceTypeTv = 0x01, kServiceTypeBookmarkTv = 0xA5;
+constexpr std::size_t kSectionNumberByte = 6;
 
 bool IsBasicScheduleId(std::uint8_t id) {
     return (id >= 0x50 && id <= 0x57) || (id >= 0x60 && id <= 0x67);
@@ -72,9 +73,16 @@ int SiCaptureContext::OnEitPresentFollowing(std::uint8_t tableId, const EitSecti
         repeatsStore_ = store;
     }
     if (presentFollowingRepeats_.Unchanged(tableId, *eit, *holder)) return 1;
+    std::vector<std::uint16_t> eventIds;
     for (const EitEventEntry& event : eit->events) {
         // The latest section wins: the record is rebuilt whole.
         holder->events[event.event_id] = BuildEpgEventRecord(*eit, event, true);
+        eventIds.push_back(event.event_id);
+    }
+    // Only the section as received tells its section number (the parsed one holds its segment).
+    if (eit->bytes.size() > kSectionNumberByte) {
+        holder->sections.Stored(tableId, eit->version_number, eit->bytes[kSectionNumberByte],
+                                std::move(eventIds));
     }
     presentFollowingRepeats_.Stored(tableId, *eit, *holder);
     return 1;

@@ -1,6 +1,7 @@
 #include "broadcast_sim/broadcast_description.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "broadcast_sim/sim_time.h"
 
@@ -40,7 +41,54 @@ void Delay(std::vector<EventDescription>& events, std::uint64_t from, std::int32
     }
 }
 
+// The longest duration the tables carry: 99:59:59.
+constexpr std::uint32_t kMostSeconds = 100 * 3600 - 1;
+
+std::string EventName(const EventDescription& event) {
+    char name[16];
+    std::snprintf(name, sizeof name, "0x%X", unsigned{event.event_id});
+    return name;
+}
+
+// What is wrong with the service's programmes (in start order).
+std::vector<std::string> Faults(const ServiceSchedule* service) {
+    std::vector<std::string> faults;
+    if (service == nullptr) return faults;
+    const std::vector<EventDescription>& events = service->events;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const std::string name = EventName(events[i]);
+        if (events[i].duration_seconds == 0)
+            faults.push_back("programme " + name + " has no length");
+        if (events[i].duration_seconds > kMostSeconds)
+            faults.push_back("programme " + name + " lasts 100 hours or more");
+        if (i + 1 < events.size() && EndOf(events[i]) > ToTimeValue(events[i + 1].start)) {
+            faults.push_back("programmes " + name + " and " + EventName(events[i + 1]) +
+                             " overlap");
+        }
+    }
+    return faults;
+}
+
 }  // namespace
+
+std::string ChangeFault(const BroadcastDescription& description, std::size_t index) {
+    const ScheduleChange& change = description.changes.at(index);
+    const ChannelBroadcast* channel = description.FindChannel(change.channel);
+    if (channel == nullptr) return {};
+    const std::uint64_t due = ToTimeValue(change.at);
+    ChannelBroadcast with = *channel;
+    ChannelBroadcast without = *channel;
+    for (std::size_t i = 0; i < description.changes.size(); ++i) {
+        if (ToTimeValue(description.changes[i].at) > due) continue;
+        ApplyScheduleChange(with, description.changes[i]);
+        if (i != index) ApplyScheduleChange(without, description.changes[i]);
+    }
+    const std::vector<std::string> before = Faults(without.FindService(change.service_id));
+    for (const std::string& fault : Faults(with.FindService(change.service_id))) {
+        if (std::find(before.begin(), before.end(), fault) == before.end()) return fault;
+    }
+    return {};
+}
 
 const ServiceSchedule* ChannelBroadcast::FindService(std::uint16_t serviceId) const {
     return FindIn(services, serviceId);

@@ -78,6 +78,11 @@ struct BroadcastDescription {
 // stay in start order. False when nothing was changed.
 bool ApplyScheduleChange(ChannelBroadcast& channel, const ScheduleChange& change);
 
+// What the change at `index` makes wrong once it is on air (with every change due by then, in
+// the order given), that was not wrong without it: programmes of its service that overlap, one
+// of no length, or one of 100 hours or more, which the tables cannot carry. Empty when nothing.
+std::string ChangeFault(const BroadcastDescription& description, std::size_t index);
+
 // The channel with every change of `changes` whose time is at or before `now` (FILETIME value)
 // applied in order.
 ChannelBroadcast WithChangesUntil(ChannelBroadcast channel,

@@ -13,8 +13,10 @@
 namespace broadcast_sim {
 namespace {
 
+// `line` 0: the line being read.
 struct LineError : std::runtime_error {
-    explicit LineError(const std::string& what) : std::runtime_error(what) {}
+    explicit LineError(const std::string& what, int at = 0) : std::runtime_error(what), line(at) {}
+    int line;
 };
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
@@ -83,9 +85,10 @@ std::wstring Text(std::string_view text) {
 
 class Parser {
   public:
-    void Line(const std::vector<std::string_view>& f);
+    void Line(int number, const std::vector<std::string_view>& f);
     BroadcastDescription Take() {
         if (replacing_) throw LineError("replace without its event");
+        CheckDelays();
         return std::move(description_);
     }
 
@@ -106,14 +109,20 @@ class Parser {
     void Event(const std::vector<std::string_view>& f);
     void Change(const std::vector<std::string_view>& f);
     void Detail(std::string_view kind, const std::vector<std::string_view>& f);
+    // A delay moves the programmes after it and stretches or shortens the one before: one that
+    // leaves a broadcast no tables could carry is refused with its line.
+    void CheckDelays() const;
 
     BroadcastDescription description_;
+    int number_ = 0;                // of the line being read
+    std::vector<int> changeLines_;  // of each change
     ServiceSchedule* service_ = nullptr;
     EventDescription* event_ = nullptr;
     bool replacing_ = false;  // the next event is the last change's replacement
 };
 
-void Parser::Line(const std::vector<std::string_view>& f) {
+void Parser::Line(int number, const std::vector<std::string_view>& f) {
+    number_ = number;
     const std::string_view kind = f[0];
     if (kind == "channel") {
         Channel(f);
@@ -226,7 +235,16 @@ void Parser::Change(const std::vector<std::string_view>& f) {
         throw LineError("bad change \"" + std::string(kind) + "\"");
     }
     description_.changes.push_back(std::move(c));
+    changeLines_.push_back(number_);
     event_ = nullptr;
+}
+
+void Parser::CheckDelays() const {
+    for (std::size_t i = 0; i < description_.changes.size(); ++i) {
+        if (description_.changes[i].kind != ChangeKind::kDelay) continue;
+        const std::string fault = ChangeFault(description_, i);
+        if (!fault.empty()) throw LineError("the delay leaves " + fault, changeLines_[i]);
+    }
 }
 
 void Parser::Detail(std::string_view kind, const std::vector<std::string_view>& f) {
@@ -280,12 +298,13 @@ std::optional<BroadcastDescription> ParseBroadcastDescription(std::string_view u
             ++number;
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             if (line.empty() || line[0] == '#') continue;
-            parser.Line(SplitFields(line));
+            parser.Line(number, SplitFields(line));
         }
         ++number;
         return parser.Take();
     } catch (const LineError& e) {
-        if (error != nullptr) *error = {number, platform::Utf8ToWide(e.what())};
+        if (error != nullptr)
+            *error = {e.line != 0 ? e.line : number, platform::Utf8ToWide(e.what())};
         return std::nullopt;
     }
 }

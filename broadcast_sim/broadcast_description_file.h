@@ -25,7 +25,8 @@
 //
 // An event without genre, video or audio lines carries none of those descriptors. Changes may be
 // due at any moment, also while the programme they concern is on air; programmes need not follow
-// each other without a gap.
+// each other without a gap. A delay that leaves programmes of its service overlapping, one of no
+// length or one of 100 hours or more is refused with its line.
 #pragma once
 
 #include <optional>

@@ -9,18 +9,26 @@
 namespace capture_plugin {
 
 using broadcast::EpgEventRecord;
-using broadcast::EventMap;
 using platform::FILETIME;
 using platform::SYSTEMTIME;
 
 namespace {
 
+std::optional<std::uint64_t> StartValue(const EpgEventRecord& event) {
+    FILETIME start;
+    const SYSTEMTIME startTime = EventStart(event);
+    if (!platform::SystemTimeToFileTime(&startTime, &start)) return std::nullopt;
+    return platform::FileTimeToU64(start);
+}
+
+// The times as the record tells them: an undefined start or duration as unknown.
 void FillTimes(const EpgEventRecord& event, SYSTEMTIME& start, std::int32_t& minutes,
                std::int32_t& seconds) {
-    start = EventStart(event);
+    start = StartValue(event) ? EventStart(event) : SYSTEMTIME{};
     start.wDayOfWeek = 0;
-    minutes = event.durationHours * 60 + event.durationMinutes;
-    seconds = event.durationSeconds;
+    const bool known = HasProgrammeLength(event);
+    minutes = known ? event.durationHours * 60 + event.durationMinutes : shared::kUnknownLength;
+    seconds = known ? event.durationSeconds : shared::kUnknownLength;
 }
 
 void FillPresent(shared::PluginEventInfo& record, const EpgEventRecord& event) {
@@ -32,6 +40,15 @@ void FillPresent(shared::PluginEventInfo& record, const EpgEventRecord& event) {
 void FillFollowing(shared::PluginEventInfo& record, const EpgEventRecord& event) {
     record.nextEventId = event.eventId;
     FillTimes(event, record.nextStart, record.nextDurationMinutes, record.nextDurationSeconds);
+}
+
+// Nothing is known to follow (a gap in the schedule, a following section not come yet, or
+// none sent): event_id 0, no start, no length.
+void UnknownFollowing(shared::PluginEventInfo& record) {
+    record.nextEventId = 0;
+    record.nextStart = SYSTEMTIME{};
+    record.nextDurationMinutes = shared::kUnknownLength;
+    record.nextDurationSeconds = shared::kUnknownLength;
 }
 
 void CopyFollowing(shared::PluginEventInfo& record, const shared::PluginEventInfo& from) {
@@ -63,62 +80,98 @@ bool SameRecord(const shared::PluginEventInfo& a, const shared::PluginEventInfo&
            a.nextDurationSeconds == b.nextDurationSeconds;
 }
 
-std::optional<std::uint64_t> StartValue(const EpgEventRecord& event) {
-    FILETIME start;
-    const SYSTEMTIME startTime = EventStart(event);
-    if (!platform::SystemTimeToFileTime(&startTime, &start)) return std::nullopt;
-    return platform::FileTimeToU64(start);
-}
+// The events the present and following programme are looked for among, in event_id order: those
+// the service's present/following sections carry now, once both have come (a programme dropped
+// or replaced under a new event_id is no longer one of them); before that, every event the holder
+// keeps.
+class Candidates {
+  public:
+    explicit Candidates(const broadcast::EventMapHolder& holder) : holder_(holder) {}
 
-// The start of the first programme the map knows of after `start`; 0 when none.
-std::uint64_t NextStartAfter(const EventMap& events, std::uint64_t start) {
-    std::uint64_t next = 0;
-    for (const auto& [eventId, event] : events) {
-        const auto other = StartValue(*event);
-        if (other && *other > start && (next == 0 || *other < next)) next = *other;
+    // The first event for which `take` is true; null when none.
+    template <class Take>
+    const EpgEventRecord* Find(Take take) const {
+        for (const auto& [eventId, event] : holder_.events) {
+            if (Considered(eventId) && take(*event)) return event.get();
+        }
+        return nullptr;
     }
+
+    // The event the following section carries; null while the sections are not known.
+    const EpgEventRecord* CarriedFollowing() const {
+        const auto eventId = holder_.sections.Following();
+        if (!eventId) return nullptr;
+        const auto found = holder_.events.find(*eventId);
+        return found == holder_.events.end() ? nullptr : found->second.get();
+    }
+
+  private:
+    bool Considered(std::uint16_t eventId) const {
+        return !holder_.sections.Known() || holder_.sections.Carries(eventId);
+    }
+
+    const broadcast::EventMapHolder& holder_;
+};
+
+struct Present {
+    const EpgEventRecord* event = nullptr;
+    std::uint64_t end = 0;  // FILETIME; 0 while its end is not known
+    SYSTEMTIME endTime;
+};
+
+// The start of the first programme known after `start`; 0 when none.
+std::uint64_t NextStartAfter(const Candidates& events, std::uint64_t start) {
+    std::uint64_t next = 0;
+    events.Find([&](const EpgEventRecord& event) {
+        const auto other = StartValue(event);
+        if (other && *other > start && (next == 0 || *other < next)) next = *other;
+        return false;
+    });
     return next;
 }
 
-}  // namespace
-
 // A duration no programme has (undefined while the end is not decided) says nothing of the end:
 // such a programme is on air from its start until the next one starts, or on while none is known.
-ProgramInfo::Present ProgramInfo::FindPresent(const EventMap& events, std::uint64_t now) {
-    for (const auto& [eventId, event] : events) {
-        const SYSTEMTIME start = EventStart(*event);
-        Present present{event.get(), 0, {}};
-        if (HasProgrammeLength(*event)) {
+Present FindPresent(const Candidates& events, std::uint64_t now) {
+    Present present;
+    present.event = events.Find([&](const EpgEventRecord& event) {
+        if (HasProgrammeLength(event)) {
             FILETIME end;
-            if (!IsTimeInWindow(start, nullptr, EventDurationSeconds(*event),
+            if (!IsTimeInWindow(EventStart(event), nullptr, EventDurationSeconds(event),
                                 platform::U64ToFileTime(now), &end)) {
-                continue;
+                return false;
             }
             present.end = platform::FileTimeToU64(end);
-        } else {
-            const auto begin = StartValue(*event);
-            if (!begin || now < *begin) continue;
-            present.end = NextStartAfter(events, *begin);
-            if (present.end != 0 && now > present.end) continue;
+            return true;
         }
-        if (present.end != 0) {
-            const FILETIME end = platform::U64ToFileTime(present.end);
-            platform::FileTimeToSystemTime(&end, &present.endTime);
-        } else {
-            AddSecondsToSystemTime(start, &present.endTime, EventDurationSeconds(*event));
-        }
-        return present;
+        const auto begin = StartValue(event);
+        if (!begin || now < *begin) return false;
+        present.end = NextStartAfter(events, *begin);
+        return present.end == 0 || now <= present.end;
+    });
+    if (present.event == nullptr) return {};
+    if (present.end != 0) {
+        const FILETIME end = platform::U64ToFileTime(present.end);
+        platform::FileTimeToSystemTime(&end, &present.endTime);
+    } else {
+        AddSecondsToSystemTime(EventStart(*present.event), &present.endTime,
+                               EventDurationSeconds(*present.event));
     }
-    return {};
+    return present;
 }
 
-const EpgEventRecord* ProgramInfo::FindFollowing(const EventMap& events, std::uint64_t presentEnd) {
-    if (presentEnd == 0) return nullptr;
-    for (const auto& [eventId, event] : events) {
-        if (StartValue(*event) == presentEnd) return event.get();
+// The programme that starts where the present one ends; with the present one's end open, the
+// one the following section carries, whose start may be open as well.
+const EpgEventRecord* FindFollowing(const Candidates& events, const Present& present) {
+    if (present.end == 0) {
+        const EpgEventRecord* carried = events.CarriedFollowing();
+        return carried != present.event ? carried : nullptr;
     }
-    return nullptr;
+    return events.Find(
+        [&](const EpgEventRecord& event) { return StartValue(event) == present.end; });
 }
+
+}  // namespace
 
 bool ProgramInfo::ReplaceText(std::wstring& text, std::wstring next) {
     std::lock_guard lock(mutex_);
@@ -147,7 +200,7 @@ void ProgramInfo::Update(const broadcast::EpgStore& store, const ProgramInfoCont
         service != store.services.end() ? service->second->serviceName : std::wstring();
     const auto holder = store.presentFollowing.find(key);
     if (holder == store.presentFollowing.end()) return;
-    const EventMap& events = holder->second->events;
+    const Candidates events(*holder->second);
 
     const Present present = FindPresent(events, context.broadcastTime);
     if (present.event == nullptr) return;
@@ -160,9 +213,11 @@ void ProgramInfo::Update(const broadcast::EpgStore& store, const ProgramInfoCont
     BuildIepgText(&iepg, presentStart, present.endTime, present.event->name, station);
     output.PublishNowData(iepg);
 
-    const EpgEventRecord* following = FindFollowing(events, present.end);
-    if (following == nullptr) {
-        PublishRecord(context, *present.event, nullptr, false, output);
+    const EpgEventRecord* following = FindFollowing(events, present);
+    // A programme whose start is not decided yet is told only in the record; the texts keep
+    // what they showed.
+    if (following == nullptr || !StartValue(*following)) {
+        PublishRecord(context, *present.event, following, false, output);
         return;
     }
     const SYSTEMTIME followingStart = EventStart(*following);
@@ -178,29 +233,30 @@ void ProgramInfo::Update(const broadcast::EpgStore& store, const ProgramInfoCont
 
 // A programme that runs longer (or shorter) while on air is told to the timer at once, whether
 // or not the broadcaster moves the following one with it: the timer lengthens its recording from
-// this record alone. Such a change of the present programme alone goes out only for the
-// programme of the record last published, with that record's following programme; anything
-// else waits for its following programme. Until a following programme was first found, nothing
-// is published.
+// this record alone. Such a change of the present programme alone goes out for the programme of
+// the record last published with that record's following programme; another programme with no
+// following one known goes out with the following told as unknown, never with the following
+// programme of another (another service's, or its own), so that the timer learns at once which
+// programme is on air. Times left undefined go out as unknown likewise: the timer learns what the
+// broadcast does tell, that a programme runs with no end yet, and which one follows it.
 void ProgramInfo::PublishRecord(const ProgramInfoContext& context, const EpgEventRecord& present,
                                 const EpgEventRecord* following, bool followingChanged,
                                 ProgramInfoOutput& output) {
-    if (!HasProgrammeLength(present)) return;
     shared::PluginEventInfo record;
     record.channel = context.currentChannel;
     FillPresent(record, present);
-    if (following != nullptr && following->eventId != present.eventId &&
-        HasProgrammeLength(*following)) {
+    if (following != nullptr && following->eventId != present.eventId) {
         FillFollowing(record, *following);
         if (followingChanged || !published_ || !SameRecord(record, lastPublished_))
             Publish(record, context, output);
         return;
     }
-    if (!published_ || !SameProgramme(record, lastPublished_) ||
-        SamePresent(record, lastPublished_)) {
-        return;
+    if (published_ && SameProgramme(record, lastPublished_)) {
+        if (SamePresent(record, lastPublished_)) return;
+        CopyFollowing(record, lastPublished_);
+    } else {
+        UnknownFollowing(record);
     }
-    CopyFollowing(record, lastPublished_);
     Publish(record, context, output);
 }
 

@@ -4,9 +4,13 @@
 // file a recording asked for.
 //
 // The event record misleads the timer's recordings when it is wrong, so it is published only as a
-// whole that holds: never with a length no programme has (an undefined duration), never the
-// present programme of one service with the following one of another, nor a programme that
-// follows itself. A programme whose duration is undefined is on air until the next one starts.
+// whole that holds: never the present programme of one service with the following one of
+// another, nor a programme that follows itself, nor a programme the broadcaster has dropped. A
+// time the tables leave undefined is told as unknown (shared::kUnknownLength, a start of all
+// zeros), never as a length or a start: a programme whose duration is undefined is on air until
+// the next one starts, and what follows it is told with its start where the broadcast gives one.
+// Once both present/following sections of the service's current version have come, only the
+// events they carry are the present and following programmes.
 //
 // Update runs on the capture worker thread, the thread that fills the store; the window reads
 // the texts on its own thread after the refresh message. The texts and the programme-text
@@ -64,15 +68,6 @@ class ProgramInfo {
     bool ProgramTextRequested() const;
 
   private:
-    struct Present {
-        const broadcast::EpgEventRecord* event = nullptr;
-        std::uint64_t end = 0;  // FILETIME; 0 while its end is not known
-        platform::SYSTEMTIME endTime;
-    };
-
-    static Present FindPresent(const broadcast::EventMap& events, std::uint64_t now);
-    static const broadcast::EpgEventRecord* FindFollowing(const broadcast::EventMap& events,
-                                                          std::uint64_t presentEnd);
     // Replaces the text when it differs other than in letter case; true when replaced.
     bool ReplaceText(std::wstring& text, std::wstring next);
     bool TakeProgramTextRequest(const broadcast::EpgEventRecord& present);

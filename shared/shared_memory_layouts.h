@@ -17,7 +17,9 @@ static_assert(std::endian::native == std::endian::little,
               "the shared-memory layouts are little-endian");
 
 // The plug-in's programme event record (EVENT object). SYSTEMTIME fields leave wDayOfWeek unset
-// and wMilliseconds 0.
+// and wMilliseconds 0. A time the broadcast leaves undecided (a live programme whose end is open,
+// a programme whose start waits on it) is published as unknown, in a form no programme's time
+// has: a duration of kUnknownLength minutes and seconds, a start of all zeros (no valid date).
 struct PluginEventInfo {
     std::int32_t status = 0;  // capture status last published (as in the Status object)
     platform::HWND pluginWindow = 0;
@@ -35,6 +37,8 @@ struct PluginEventInfo {
     std::int32_t nextDurationSeconds = 0;
 };
 static_assert(sizeof(PluginEventInfo) == 72);
+
+inline constexpr std::int32_t kUnknownLength = -1;
 static_assert(offsetof(PluginEventInfo, start) == 20);
 static_assert(offsetof(PluginEventInfo, durationMinutes) == 36);
 static_assert(offsetof(PluginEventInfo, nextEventId) == 44);

@@ -98,6 +98,38 @@ TEST_F(PresentFollowingRepeatsTest, ARepeatOfWhatLeftTheStoreIsStoredAgain) {
     EXPECT_EQ(other.presentFollowing.at(ServiceKey(kTsid, 101))->events.size(), 2u);
 }
 
+// The holder keeps every event it was given; which of them are the present and following ones is
+// known once both sections of one version have come, and a programme they no longer carry (here
+// replaced under a new event_id) is none of them, though its record stays.
+TEST_F(PresentFollowingRepeatsTest, TheHolderKnowsWhatTheSectionsOfOneVersionCarry) {
+    const auto& sections = [&] {
+        return store.presentFollowing.at(ServiceKey(kTsid, 101))->sections;
+    };
+    Send({PresentFollowing(0, &events[0], &events[1])[0]});
+    EXPECT_FALSE(sections().Known());
+    Send({PresentFollowing(0, &events[0], &events[1])[1]});
+    ASSERT_TRUE(sections().Known());
+    EXPECT_TRUE(sections().Carries(0x200));
+    EXPECT_EQ(sections().Following(), 0x201);
+
+    sim::EventDescription special = events[1];
+    special.event_id = 0x2F0;
+    special.name = L"臨時ニュース";
+    const Sections replaced = PresentFollowing(1, &events[0], &special);
+    Send({replaced[0]});
+    EXPECT_FALSE(sections().Known());  // the following section of version 1 has not come
+    Send({replaced[1]});
+    ASSERT_TRUE(sections().Known());
+    EXPECT_TRUE(sections().Carries(0x2F0));
+    EXPECT_FALSE(sections().Carries(0x201));
+    EXPECT_EQ(sections().Following(), 0x2F0);
+    EXPECT_NE(Stored(0x201), nullptr);
+    // A following section without its programme.
+    Send(PresentFollowing(2, &events[0], nullptr));
+    EXPECT_TRUE(sections().Known());
+    EXPECT_EQ(sections().Following(), std::nullopt);
+}
+
 void ExpectSameRecord(const EpgEventRecord& want, const EpgEventRecord& got) {
     EXPECT_EQ(got.serviceId, want.serviceId);
     EXPECT_EQ(got.transportStreamId, want.transportStreamId);

@@ -138,5 +138,44 @@ TEST(BroadcastDescriptionFileTest, MalformedFilesNameTheLine) {
     EXPECT_EQ(error.line, 0);
 }
 
+// A delay moves a programme and every later one of its service, and the programme that ended at
+// its start runs on (or ends earlier) with it: a delay that would leave programmes overlapping,
+// one of no length or one of 100 hours or more (which the tables cannot carry) is refused with
+// its line and the reason; one that fits is taken.
+TEST(BroadcastDescriptionFileTest, DelaysThatNoBroadcastCouldCarryAreRefused) {
+    const auto events = [](int firstSeconds, const char* second, const char* third) {
+        return "channel\t27\t1\t1\tx\nservice\t1\t1\ts\n"
+               "event\t1\t2026-12-09 10:00:00\t" +
+               std::to_string(firstSeconds) + "\ta\nevent\t2\t" + second + "\t60\tb\nevent\t3\t" +
+               third + "\t3600\tc\n";
+    };
+    // 11:00-11:30 free; and a first programme of 99:59:59.
+    const std::string gap = events(3600, "2026-12-09 11:30:00", "2026-12-09 11:31:00");
+    const std::string longest = events(359999, "2026-12-13 13:59:59", "2026-12-13 14:00:59");
+    const auto delay = [](int event, int seconds) {
+        return "change\t2026-12-09 09:00:00\t27\t1\t" + std::to_string(event) + "\tdelay\t" +
+               std::to_string(seconds) + "\n";
+    };
+    const struct {
+        std::string text;
+        int line;  // 0: taken
+        std::wstring reason;
+    } cases[] = {
+        {gap + delay(2, -3600), 6, L"overlap"},                 // into the programme before the gap
+        {gap + delay(3, -60), 6, L"no length"},                 // the one before it shrinks to 0
+        {longest + delay(2, 1), 6, L"100 hours"},               // it runs on past 99:59:59
+        {gap + delay(2, 60) + delay(2, -5400), 7, L"overlap"},  // the second one
+        {gap + delay(2, -1800) + delay(3, 60), 0, L""},         // into the gap; the one before on
+    };
+    for (const auto& c : cases) {
+        DescriptionError error;
+        const auto d = ParseBroadcastDescription(c.text, &error);
+        EXPECT_EQ(d.has_value(), c.line == 0) << c.text;
+        if (c.line == 0) continue;
+        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_NE(error.message.find(c.reason), std::wstring::npos) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace broadcast_sim

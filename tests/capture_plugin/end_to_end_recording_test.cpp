@@ -152,6 +152,16 @@ class EndToEndRecordingTest : public ::testing::Test {
         if (!shared::ReadPluginEvent(session_.Pid(), &info)) return std::nullopt;
         return info;
     }
+    // Waits for a record that tells a following programme (the present one goes out first, with
+    // the following unknown, when its section comes first).
+    bool WaitForFollowing() const {
+        return test_support::WaitUntil(
+            [&] {
+                const auto e = Event();
+                return e && e->nextEventId != 0;
+            },
+            20000);
+    }
     // NowData or NextData: the text up to its first zero byte. The plug-in publishes both anew
     // after every SI packet, so a reader finds them between two publications only: it tries
     // again.
@@ -201,7 +211,7 @@ class EndToEndRecordingTest : public ::testing::Test {
 TEST_F(EndToEndRecordingTest, RecordsLogsFollowsTheLengthWritesTheProgrammeAndStops) {
     ASSERT_NO_FATAL_FAILURE(Begin(Description()));
     // The programmes on air and next, as the plug-in publishes them.
-    ASSERT_TRUE(test_support::WaitUntil([&] { return Event().has_value(); }, 20000));
+    ASSERT_TRUE(WaitForFollowing());
     shared::PluginEventInfo info = *Event();
     platform::HWND pluginWindow = 0;
     ASSERT_EQ(shared::ReadPluginPostHwnd(session_.Pid(), &pluginWindow), 1);
@@ -348,7 +358,7 @@ TEST_F(EndToEndRecordingTest, TheRecordTellsLengthsWithSecondsAndADelayButNoUnde
     text += "change\t2026-12-09 19:31:00\t21\t0x400\t19\tundefine\tduration\n";
     text += "change\t2026-12-09 19:31:20\t21\t0x400\t19\tresize\t3870\n";
     ASSERT_NO_FATAL_FAILURE(Begin(text));
-    ASSERT_TRUE(test_support::WaitUntil([&] { return Event().has_value(); }, 20000));
+    ASSERT_TRUE(WaitForFollowing());
     shared::PluginEventInfo info = *Event();
     EXPECT_EQ(info.eventId, 19);
     EXPECT_EQ(info.durationMinutes, 59);
@@ -392,8 +402,8 @@ TEST_F(EndToEndRecordingTest, TheRecordTellsLengthsWithSecondsAndADelayButNoUnde
 
 // After the viewer is switched to another service of the channel, whose following section comes
 // late (or never), the record never pairs that service's present programme with the following
-// programme of the service before it, nor a programme with itself; it tells the service's
-// programmes once the following one has come.
+// programme of the service before it, nor a programme with itself: it tells the service's
+// present programme at once, with the following one unknown until it has come.
 TEST_F(EndToEndRecordingTest, ASecondServicesLateOrMissingFollowingIsNeverMixedIntoTheRecord) {
     std::string text = "channel\t21\t0x7F10\t0x7F10\t試験局\nservice\t0x400\t1\t局一\n";
     text += "event\t1\t2026-12-09 19:00:00\t3600\t一の19時\n";
@@ -409,14 +419,16 @@ TEST_F(EndToEndRecordingTest, ASecondServicesLateOrMissingFollowingIsNeverMixedI
     // The viewer's clock stands still but for the test's moves: the switches all happen well
     // before 19:32, however slowly a busy machine makes them.
     test_support::WallClockHold hold(*viewerClock_);
-    ASSERT_TRUE(test_support::WaitUntil([&] { return Event().has_value(); }, 20000));
+    ASSERT_TRUE(WaitForFollowing());
     EXPECT_EQ(Event()->serviceId, 0x400);
     EXPECT_EQ(Event()->nextEventId, 2);
-    // Every record read from here on: the mixed ones are counted.
+    // Every record read from here on: the mixed ones are counted (the third service has no
+    // following programme to tell).
     int mixed = 0;
     const auto look = [&] {
         const auto e = Event();
-        if (e && (e->serviceId == 0x402 || e->eventId == e->nextEventId)) ++mixed;
+        if (e && ((e->serviceId == 0x402 && e->nextEventId != 0) || e->eventId == e->nextEventId))
+            ++mixed;
         return e;
     };
     const auto present = [&](const std::wstring& title) {
@@ -428,9 +440,14 @@ TEST_F(EndToEndRecordingTest, ASecondServicesLateOrMissingFollowingIsNeverMixedI
         });
     };
 
-    // Its following section never comes: nothing of it is published.
+    // Its following section never comes: its present programme is told alone.
     ASSERT_NO_FATAL_FAILURE(TuneService(0x402));
     ASSERT_TRUE(present(L"三の19時"));
+    ASSERT_TRUE(test_support::WaitUntil([&] {
+        const auto e = look();
+        return e && e->serviceId == 0x402 && e->eventId == 21;
+    }));
+    EXPECT_EQ(Event()->nextDurationMinutes, shared::kUnknownLength);
     // Its following section came long ago: the record is the second service's at once.
     ASSERT_NO_FATAL_FAILURE(TuneService(0x401));
     ASSERT_TRUE(test_support::WaitUntil([&] {
@@ -440,11 +457,15 @@ TEST_F(EndToEndRecordingTest, ASecondServicesLateOrMissingFollowingIsNeverMixedI
     // 19:32 the next programme comes on; its following section only 20 s later.
     AdvanceTo(hold, 32, 5);
     ASSERT_TRUE(present(L"二の19時半"));
-    EXPECT_EQ(Event()->eventId, 11);
-    AdvanceTo(hold, 32, 25);
     ASSERT_TRUE(test_support::WaitUntil([&] {
         const auto e = look();
         return e && e->eventId == 12;
+    }));
+    EXPECT_EQ(Event()->nextEventId, 0);
+    AdvanceTo(hold, 32, 25);
+    ASSERT_TRUE(test_support::WaitUntil([&] {
+        const auto e = look();
+        return e && e->eventId == 12 && e->nextEventId != 0;
     }));
     EXPECT_EQ(Event()->nextEventId, 13);
     EXPECT_EQ(mixed, 0);

@@ -28,6 +28,13 @@ struct RecordedOutput : ProgramInfoOutput {
     int refreshes = 0;
 };
 
+void ExpectNoFollowing(const shared::PluginEventInfo& e) {
+    EXPECT_EQ(e.nextEventId, 0);
+    EXPECT_EQ(e.nextStart.wYear, 0);
+    EXPECT_EQ(e.nextDurationMinutes, shared::kUnknownLength);
+    EXPECT_EQ(e.nextDurationSeconds, shared::kUnknownLength);
+}
+
 class ProgramInfoTest : public ::testing::Test {
   protected:
     broadcast::EpgEventRecord& AddEvent(std::uint16_t id, int hour, int minute, int durationMinutes,
@@ -47,6 +54,14 @@ class ProgramInfoTest : public ::testing::Test {
         auto& holder = store_.presentFollowing[broadcast::ServiceKey(kTsid, serviceId)];
         if (!holder) holder = std::make_unique<broadcast::EventMapHolder>();
         return *(holder->events[id] = std::move(e));
+    }
+
+    // The present/following sections of the version carry these events.
+    void Carry(std::uint8_t version, std::vector<std::uint16_t> present,
+               std::vector<std::uint16_t> following) {
+        auto& holder = store_.presentFollowing[broadcast::ServiceKey(kTsid, kService)];
+        holder->sections.Stored(0x4E, version, 0, std::move(present));
+        holder->sections.Stored(0x4E, version, 1, std::move(following));
     }
 
     void AddService(const std::wstring& name) {
@@ -171,13 +186,19 @@ TEST_F(ProgramInfoTest, APresentProgrammeChangedWhileOnAirIsPublishedWithoutItsF
     EXPECT_EQ(out_.refreshes, 4);  // the present text twice more, the following text not
 }
 
-// Until a following programme was found, the record is not published at all.
-TEST_F(ProgramInfoTest, NoRecordIsPublishedBeforeAFollowingProgrammeWasFound) {
+// A programme with nothing known to follow it is published with the following unknown; a change
+// of it on air keeps that.
+TEST_F(ProgramInfoTest, AProgrammeWithNothingKnownAfterItIsPublishedWithTheFollowingUnknown) {
     AddEvent(5, 20, 0, 60, L"News");
     UpdateAt(20, 10);
+    ASSERT_EQ(out_.events.size(), 1u);
+    EXPECT_EQ(out_.events[0].eventId, 5);
+    ExpectNoFollowing(out_.events[0]);
     store_.presentFollowing.begin()->second->events[5]->durationMinutes = 10;
     UpdateAt(20, 20);  // 20:00-21:10 on air, nothing after it
-    EXPECT_TRUE(out_.events.empty());
+    ASSERT_EQ(out_.events.size(), 2u);
+    EXPECT_EQ(out_.events[1].durationMinutes, 70);
+    ExpectNoFollowing(out_.events[1]);
 }
 
 TEST_F(ProgramInfoTest, GapInTheScheduleKeepsTheFollowingProgrammeAsItWas) {
@@ -192,54 +213,121 @@ TEST_F(ProgramInfoTest, GapInTheScheduleKeepsTheFollowingProgrammeAsItWas) {
     EXPECT_NE(info_.FollowingText().find(L"Weather"), std::wstring::npos);
 }
 
+void Undefine(broadcast::EpgEventRecord& e) {
+    e.durationHours = e.durationMinutes = e.durationSeconds = 255;
+}
+
+void Define(broadcast::EpgEventRecord& e, int minutes) {
+    e.durationHours = static_cast<std::uint8_t>(minutes / 60);
+    e.durationMinutes = static_cast<std::uint8_t>(minutes % 60);
+    e.durationSeconds = 0;
+}
+
 // A duration the broadcaster leaves undefined (held as 255:255:255) is never published as a
-// length, of the present programme nor of the following one; such a programme is on air until
-// the next one starts, not for ten days.
-TEST_F(ProgramInfoTest, AnUndefinedDurationIsNeverPublishedAsALength) {
+// length, of the present programme nor of the following one: it goes out as unknown. Such a
+// programme is on air until the next one starts, not for ten days.
+TEST_F(ProgramInfoTest, AnUndefinedDurationIsPublishedAsUnknownNeverAsALength) {
     broadcast::EpgEventRecord& live = AddEvent(5, 20, 0, 60, L"中継");
     broadcast::EpgEventRecord& next = AddEvent(6, 21, 0, 30, L"ニュース");
     UpdateAt(20, 10);
     ASSERT_EQ(out_.events.size(), 1u);
-    const auto undefine = [](broadcast::EpgEventRecord& e) {
-        e.durationHours = e.durationMinutes = e.durationSeconds = 255;
-    };
-    undefine(live);  // the end of the live programme is not decided any more
+    Undefine(live);  // the end of the live programme is not decided any more
     UpdateAt(20, 20);
     UpdateAt(20, 30);
-    EXPECT_EQ(out_.events.size(), 1u);
-    live.durationHours = 1;  // decided again, 75 minutes; the next one not decided
-    live.durationMinutes = 15;
-    live.durationSeconds = 0;
-    next.startMinute = 15;
-    undefine(next);
-    UpdateAt(20, 40);
     ASSERT_EQ(out_.events.size(), 2u);
-    EXPECT_EQ(out_.events[1].durationMinutes, 75);
-    EXPECT_EQ(out_.events[1].nextDurationMinutes, 30);  // as last told
-    for (const shared::PluginEventInfo& e : out_.events) {
-        EXPECT_LT(e.durationMinutes, 24 * 60);
-        EXPECT_LT(e.nextDurationMinutes, 24 * 60);
-    }
+    EXPECT_EQ(out_.events[1].eventId, 5);
+    EXPECT_EQ(out_.events[1].durationMinutes, shared::kUnknownLength);
+    EXPECT_EQ(out_.events[1].durationSeconds, shared::kUnknownLength);
+    EXPECT_EQ(out_.events[1].nextEventId, 6);
+    EXPECT_EQ(out_.events[1].nextStart.wHour, 21);
+    EXPECT_EQ(out_.events[1].nextDurationMinutes, 30);
+    Define(live, 75);  // decided again; the next one not decided
+    next.startMinute = 15;
+    Undefine(next);
+    UpdateAt(20, 40);
+    ASSERT_EQ(out_.events.size(), 3u);
+    EXPECT_EQ(out_.events[2].durationMinutes, 75);
+    EXPECT_EQ(out_.events[2].nextStart.wMinute, 15);
+    EXPECT_EQ(out_.events[2].nextDurationMinutes, shared::kUnknownLength);
     // Undefined again, until the news starts at 21:15: the news is on air then, with its
-    // following programme, the record published; the live programme's time is over.
-    undefine(live);
-    next.durationHours = 0;
-    next.durationMinutes = 30;
-    next.durationSeconds = 0;
+    // following programme; the live programme's time is over.
+    Undefine(live);
+    Define(next, 30);
     AddEvent(7, 21, 45, 15, L"天気");
     UpdateAt(21, 5);
     EXPECT_NE(info_.FollowingText().find(L"ニュース"), std::wstring::npos);
     UpdateAt(21, 20);
     EXPECT_NE(info_.PresentText().find(L"ニュース"), std::wstring::npos);
+    EXPECT_EQ(out_.events.back().eventId, 6);
+    EXPECT_EQ(out_.events.back().nextEventId, 7);
+    for (const shared::PluginEventInfo& e : out_.events) {
+        EXPECT_LT(e.durationMinutes, 24 * 60);
+        EXPECT_LT(e.nextDurationMinutes, 24 * 60);
+    }
+}
+
+// A live relay whose end is undefined from its start runs over, and the programme after it waits
+// for its end: its start becomes undefined, then is told anew. The record tells the relay with
+// no end and, all the while, the programme that follows it, which the following section carries.
+TEST_F(ProgramInfoTest, ARelayWithoutAnEndIsPublishedWithTheProgrammeThatFollowsIt) {
+    broadcast::EpgEventRecord& relay = AddEvent(11, 19, 55, 4, L"中継");
+    Undefine(relay);
+    broadcast::EpgEventRecord& after = AddEvent(12, 19, 59, 2, L"番組");
+    Carry(0, {11}, {12});
+    UpdateAt(19, 57);
+    ASSERT_EQ(out_.events.size(), 1u);
+    EXPECT_EQ(out_.events[0].durationMinutes, shared::kUnknownLength);
+    EXPECT_EQ(out_.events[0].nextEventId, 12);
+    EXPECT_EQ(out_.events[0].nextStart.wMinute, 59);
+    EXPECT_EQ(out_.events[0].nextDurationMinutes, 2);
+    after.startHour = after.startMinute = after.startSecond = 255;
+    Carry(1, {11}, {12});
+    UpdateAt(19, 58);
+    ASSERT_EQ(out_.events.size(), 2u);
+    EXPECT_EQ(out_.events[1].nextEventId, 12);
+    EXPECT_EQ(out_.events[1].nextStart.wYear, 0);  // unknown
+    EXPECT_EQ(out_.events[1].nextDurationMinutes, 2);
+    after.startHour = 20;
+    after.startMinute = 2;
+    after.startSecond = 0;
+    Carry(2, {11}, {12});
+    UpdateAt(19, 59);
     ASSERT_EQ(out_.events.size(), 3u);
-    EXPECT_EQ(out_.events[2].eventId, 6);
-    EXPECT_EQ(out_.events[2].nextEventId, 7);
+    EXPECT_EQ(out_.events[2].nextStart.wHour, 20);
+    EXPECT_EQ(out_.events[2].nextStart.wMinute, 2);
+    EXPECT_NE(info_.FollowingText().find(L"20:02～20:04"), std::wstring::npos);
+}
+
+// The broadcaster replaces the programme that follows by a special under a new event id in its
+// slot. Once both sections of the new version have come, the dropped programme is neither
+// following nor present, though the holder still keeps it; before, the holder's events were all
+// there was to go by.
+TEST_F(ProgramInfoTest, AProgrammeTheSectionsNoLongerCarryIsNotPublished) {
+    AddEvent(10, 19, 0, 59, L"前");
+    AddEvent(12, 19, 59, 2, L"番組");
+    Carry(0, {10}, {12});
+    UpdateAt(19, 58);
+    AddEvent(20, 19, 59, 2, L"臨時ニュース");
+    UpdateAt(19, 58, 10);
+    EXPECT_EQ(out_.events.back().nextEventId, 12);  // version 0 still
+    Carry(1, {10}, {20});
+    UpdateAt(19, 58, 20);
+    EXPECT_EQ(out_.events.back().nextEventId, 20);
+    EXPECT_NE(info_.FollowingText().find(L"臨時ニュース"), std::wstring::npos);
+    AddEvent(13, 20, 1, 59, L"後");
+    Carry(2, {20}, {13});
+    UpdateAt(20, 0);
+    EXPECT_EQ(out_.events.back().eventId, 20);
+    EXPECT_NE(info_.PresentText().find(L"臨時ニュース"), std::wstring::npos);
+    for (const shared::PluginEventInfo& e : out_.events)
+        EXPECT_TRUE(e.eventId != 12 || e.nextEventId == 20);
 }
 
 // After the viewer was switched to another service of the channel, that service's present
 // programme is known before a following one at its end (the following section has not come, or
-// there is a gap): nothing is published until it is, so the record never pairs this present
-// programme with the other service's following one, nor a programme with itself.
+// there is a gap): it is published with the following unknown until one is found, so the record
+// never pairs this present programme with the other service's following one, nor a programme
+// with itself.
 TEST_F(ProgramInfoTest, APresentProgrammeIsNeverPublishedWithAnotherServicesFollowing) {
     constexpr std::uint16_t kSecond = kService + 1;
     AddEvent(5, 20, 0, 60, L"一の番組");
@@ -250,17 +338,21 @@ TEST_F(ProgramInfoTest, APresentProgrammeIsNeverPublishedWithAnotherServicesFoll
     context_.currentService = kSecond;
     UpdateAt(20, 11);
     EXPECT_NE(info_.PresentText().find(L"二の番組"), std::wstring::npos);
-    EXPECT_EQ(out_.events.size(), 1u);
-    // Its following section comes: both are published together.
-    AddEvent(16, 20, 20, 30, L"二の次", kSecond);
-    UpdateAt(20, 12);
     ASSERT_EQ(out_.events.size(), 2u);
     EXPECT_EQ(out_.events[1].serviceId, kSecond);
     EXPECT_EQ(out_.events[1].eventId, 15);
-    EXPECT_EQ(out_.events[1].nextEventId, 16);
+    ExpectNoFollowing(out_.events[1]);
+    // Its following section comes: both are published together.
+    AddEvent(16, 20, 20, 30, L"二の次", kSecond);
+    UpdateAt(20, 12);
+    ASSERT_EQ(out_.events.size(), 3u);
+    EXPECT_EQ(out_.events[2].eventId, 15);
+    EXPECT_EQ(out_.events[2].nextEventId, 16);
     // The next programme comes on; what follows it is not known yet.
     UpdateAt(20, 25);
-    EXPECT_EQ(out_.events.size(), 2u);
+    ASSERT_EQ(out_.events.size(), 4u);
+    EXPECT_EQ(out_.events[3].eventId, 16);
+    ExpectNoFollowing(out_.events[3]);
     for (const shared::PluginEventInfo& e : out_.events)
         EXPECT_NE(e.eventId, e.nextEventId);
 }

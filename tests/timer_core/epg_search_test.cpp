@@ -301,6 +301,48 @@ TEST_F(EpgSearchTest, AReservationFromAHitCoversTheWholeProgramme) {
     }
 }
 
+// A programme whose duration the guide leaves undefined (255:255:255 as read; a live relay)
+// lasts until the next programme of its service starts, or an hour when the guide knows none
+// within a day: a length the list, the dialogs and Program.txt show and the user can change,
+// never 15555 minutes.
+TEST_F(EpgSearchTest, AnUndefinedDurationLastsUntilTheNextProgrammeOrAnHour) {
+    StoreEvent live;
+    live.eventId = 0x201;
+    live.name = L"みなと中継";
+    live.start = JstTime(2026, 12, 4, 19, 0, 30);
+    broadcast::EpgEventRecord& record = AddEvent(store, kTsid, kSid, live);
+    record.durationHours = record.durationMinutes = record.durationSeconds = 255;
+    StoreEvent next;
+    next.eventId = 0x202;
+    next.start = JstTime(2026, 12, 4, 21, 10);
+    AddEvent(store, kTsid, kSid, next);
+    next.eventId = 0x200;  // an earlier one
+    next.start = JstTime(2026, 12, 4, 18, 0);
+    AddEvent(store, kTsid, kSid, next);
+    for (const int mode : {0, 1}) {
+        SearchResultMap results;
+        const AutoSearchCondition condition = AnyTime(L"中継");
+        if (mode == 0) {
+            ASSERT_EQ(SearchEpgByCondition(&context, &condition, &results), 1);
+        } else {
+            ASSERT_EQ(SearchEpgByConditions(&context, {&condition}, &results), 1);
+        }
+        ASSERT_EQ(results.size(), 1u);
+        const SearchResultEntry& hit = results.begin()->second;
+        EXPECT_EQ(hit.duration, 129);
+        EXPECT_EQ(hit.seconds, 30);
+        EXPECT_EQ(ToTimeValue(hit.end), ToTimeValue(JstTime(2026, 12, 4, 21, 9, 30)));
+        EXPECT_EQ(ReservationFromHit(hit, 21).durationMinutes, 130u);
+    }
+    store.schedules.begin()->second->events.erase(0x202);
+    SearchResultMap results;
+    const AutoSearchCondition condition = AnyTime(L"中継");
+    ASSERT_EQ(SearchEpgByCondition(&context, &condition, &results), 1);
+    EXPECT_EQ(results.begin()->second.duration, 60);
+    EXPECT_EQ(results.begin()->second.seconds, 0);
+    EXPECT_EQ(ReservationFromHit(results.begin()->second, 21).durationMinutes, 60u);
+}
+
 TEST_F(EpgSearchTest, TwoConditionsFindingOneEventGiveOneEntryOfTheFirst) {
     Add(1, L"プロ野球中継");
     Add(2, L"みなと野球便り");

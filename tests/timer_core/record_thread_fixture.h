@@ -222,6 +222,17 @@ inline shared::PluginEventInfo EventInfo(const ReserveEntry& present, const Rese
     return info;
 }
 
+// The record as the plug-in tells a programme on air whose end is open (a live programme whose
+// end is not decided), and a following programme whose start is not told.
+inline shared::PluginEventInfo WithOpenEnd(shared::PluginEventInfo info) {
+    info.durationMinutes = info.durationSeconds = shared::kUnknownLength;
+    return info;
+}
+inline shared::PluginEventInfo WithUntoldNextStart(shared::PluginEventInfo info) {
+    info.nextStart = platform::SYSTEMTIME{};
+    return info;
+}
+
 // One start of the fake viewer.
 struct ViewerRun {
     platform::DWORD pid = 0;

@@ -26,6 +26,22 @@ class FollowModeTest : public RecordThreadFixture {
         const std::lock_guard lock(manager_.DataLock());
         return slot->currentReserve || slot->chainedReserve || slot->chainedFlag != 0;
     }
+    // Given up by the six-hour rule with that result text: let go of, its viewer stopped and
+    // closed, the main window told of the change and of the slot's end.
+    void ExpectGivenUp(const std::shared_ptr<ReserveEntry>& entry,
+                       const std::shared_ptr<RecThreadSlot>& slot, const FakePlugin& plugin,
+                       const std::wstring& result) {
+        EXPECT_EQ(Read(entry).resultText, result);
+        EXPECT_EQ(Read(entry).assigned, 0);
+        EXPECT_FALSE(Holds(slot));
+        EXPECT_EQ(plugin.Messages().Count(shared::WM_PLUGIN_REC_STOP), 1);
+        EXPECT_EQ(plugin.Messages().Count(shared::WM_VIEWER_CLOSE), 1);
+        ASSERT_TRUE(main_.WaitFor(WM_RECORDING_ENDED));
+        const auto messages = main_.Entries();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].message, WM_RESERVATION_UPDATED);
+        EXPECT_EQ(messages[1].message, WM_RECORDING_ENDED);
+    }
 };
 
 TEST_F(FollowModeTest, AMovedProgrammeIsGivenBackWithItsNewStartAndTheChainedOneFollows) {
@@ -141,9 +157,10 @@ TEST_F(FollowModeTest, AProgrammeNotInSightIsPostponedBehindTheFollowingOne) {
     EXPECT_EQ(main_.Entries().size(), 1u);
 }
 
-// In the final minute a record with a following duration no programme has moves nothing: the
-// programme starts as reserved.
-TEST_F(FollowModeTest, AFollowingLengthNoProgrammeCanHaveMovesNothing) {
+// In the final minute a record with a following duration no programme has (undefined in the
+// tables, as a plug-in that passed it on raw tells it) is not taken as a length: the start it
+// tells is followed, with the reserved length.
+TEST_F(FollowModeTest, AFollowingLengthNoProgrammeCanHaveIsNotTakenItsStartIs) {
     const platform::SYSTEMTIME start = Today(20, 0);
     const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);
     const auto news = Add(L"みなと夜のニュース", start, 30, 1);
@@ -157,14 +174,65 @@ TEST_F(FollowModeTest, AFollowingLengthNoProgrammeCanHaveMovesNothing) {
     event.nextDurationMinutes = 255 * 60 + 255;
     event.nextDurationSeconds = 255;
     plugin->PublishEvent(event);
-    EXPECT_TRUE(CycleAt(thread, start, -60));
-    EXPECT_TRUE(CycleAt(thread, start, -20.5));
-    EXPECT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_START));
+    EXPECT_FALSE(CycleAt(thread, start, -60));
     const ReserveEntry now = Read(news);
-    EXPECT_EQ(Clock(now.start), Clock(start));
+    EXPECT_EQ(Clock(now.start), Clock(Today(20, 5)));
     EXPECT_EQ(now.durationMinutes, 30u);
-    EXPECT_EQ(now.resultText, L"");
+    EXPECT_EQ(now.resultText, L"開始時間が変わりました(予約時 2026/12/04 20:00) ");
+    ASSERT_TRUE(main_.WaitFor(WM_RESCHEDULE));
+}
+
+// A relay runs on with its end open, and the reserved programme after it has no start told: the
+// thread keeps its viewer and waits, asking for no recording at the reserved time, until the
+// start is told; a start within the final minute it records at its prepared start.
+TEST_F(FollowModeTest, AProgrammeBehindARelayWithAnOpenEndWaitsUntilItsStartIsTold) {
+    const platform::SYSTEMTIME start = Today(20, 0);
+    const auto relay = Add(L"みなと中継", Today(19, 0), 60, 1);
+    const auto news = Add(L"みなと夜のニュース", start, 30, 1);
+    const auto slot = Slot(news);
+    RecordThread thread(slot);
+    const auto plugin = FollowFinalMinute(thread, slot);
+    plugin->PublishEvent(WithUntoldNextStart(WithOpenEnd(EventInfo(Read(relay), Read(news)))));
+    for (const double at : {-20.5, 0.0, 30.0})
+        ASSERT_TRUE(CycleAt(thread, start, at));
+    EXPECT_EQ(plugin->Messages().Count(shared::WM_PLUGIN_REC_START), 0);
+    EXPECT_EQ(thread.Phase(), 0);
+    EXPECT_EQ(thread.Period(), 1000u);
+    EXPECT_EQ(Clock(Read(news).start), Clock(start));
+    EXPECT_EQ(Read(news).resultText, L"");
+    EXPECT_TRUE(Holds(slot));
+    // The relay ends at 20:01:10, and the news starts then.
+    ReserveEntry moved = Read(news);
+    moved.start = timer_core::LocalSystemTime(Clock(start) + 70 * 10'000'000ull);
+    plugin->PublishEvent(WithOpenEnd(EventInfo(Read(relay), moved)));
+    ASSERT_TRUE(CycleAt(thread, start, 40));
+    EXPECT_EQ(Clock(Read(news).start), Clock(moved.start));
+    EXPECT_EQ(Read(news).durationMinutes, 30u);
+    EXPECT_EQ(Read(news).resultText, L"開始時間が変わりました(予約時 2026/12/04 20:00) ");
+    ASSERT_TRUE(CycleAt(thread, moved.start, -20.5));
+    ASSERT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_START));
+    EXPECT_EQ(thread.Phase(), 1);
     EXPECT_EQ(main_.Count(WM_RESCHEDULE), 0);
+    EXPECT_EQ(main_.Count(WM_RECORDING_ENDED), 0);
+}
+
+// Behind a programme whose end stays open the thread waits six hours past the planned start at
+// most, then gives up as the six-hour rule does for a programme moved that far.
+TEST_F(FollowModeTest, AProgrammeWhoseStartIsNotToldForSixHoursIsGivenUp) {
+    const platform::SYSTEMTIME start = Today(20, 0);
+    const auto relay = Add(L"みなと中継", Today(19, 0), 60, 1);
+    const auto news = Add(L"みなと夜のニュース", start, 30, 1);
+    const auto slot = Slot(news);
+    RecordThread thread(slot);
+    const auto plugin = FollowFinalMinute(thread, slot);
+    // Nothing is told of the news: it is not next to the relay, whose end is open.
+    const auto other = Add(L"みなと特番", Today(23, 0), 60, 1);
+    plugin->PublishEvent(WithUntoldNextStart(WithOpenEnd(EventInfo(Read(relay), Read(other)))));
+    ASSERT_TRUE(CycleAt(thread, start, 6 * 3600 - 60));
+    EXPECT_TRUE(Holds(slot));
+    EXPECT_FALSE(CycleAt(thread, start, 6 * 3600 + 60));
+    ExpectGivenUp(news, slot, *plugin, L"6時間以上みつからなかったので中止します ");
+    EXPECT_EQ(plugin->Messages().Count(shared::WM_PLUGIN_REC_START), 0);
 }
 
 TEST_F(FollowModeTest, AfterSixHoursOfMovesTheReservationIsGivenUp) {
@@ -181,20 +249,10 @@ TEST_F(FollowModeTest, AfterSixHoursOfMovesTheReservationIsGivenUp) {
     const auto plugin = FollowFinalMinute(thread, slot);
     plugin->PublishEvent(EventInfo(Read(before), Read(sports)));
     EXPECT_FALSE(CycleAt(thread, start, -60));
-    const ReserveEntry now = Read(news);
-    EXPECT_EQ(now.resultText,
-              L"開始時間が変わりました(予約時 2026/12/04 14:05) "
-              L"6時間以上みつからなかったので中止します ");
-    EXPECT_EQ(Clock(now.start), Clock(start));
-    EXPECT_EQ(now.assigned, 0);
-    EXPECT_FALSE(Holds(slot));
-    EXPECT_EQ(plugin->Messages().Count(shared::WM_PLUGIN_REC_STOP), 1);
-    EXPECT_EQ(plugin->Messages().Count(shared::WM_VIEWER_CLOSE), 1);
-    ASSERT_TRUE(main_.WaitFor(WM_RECORDING_ENDED));
-    const auto messages = main_.Entries();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].message, WM_RESERVATION_UPDATED);
-    EXPECT_EQ(messages[1].message, WM_RECORDING_ENDED);
+    EXPECT_EQ(Clock(Read(news).start), Clock(start));
+    ExpectGivenUp(news, slot, *plugin,
+                  L"開始時間が変わりました(予約時 2026/12/04 14:05) "
+                  L"6時間以上みつからなかったので中止します ");
 }
 
 TEST_F(FollowModeTest, AProgrammeAlreadyOnAirIsRecordedAtOnceForWhatIsLeftOfIt) {

@@ -229,9 +229,9 @@ TEST_F(RecordingPhaseTest, AnExtensionInFollowModeIsSentOnceAndAShorteningKeepsT
 }
 
 // A record whose present or following duration is one no programme has (undefined in the tables,
-// 15555 minutes and 255 seconds as read) is passed over: the length stays, nothing is sent; a
-// real extension afterwards is followed as ever.
-TEST_F(RecordingPhaseTest, ALengthNoProgrammeCanHaveIsPassedOver) {
+// 15555 minutes and 255 seconds as a plug-in that passed it on raw tells it) is never taken as a
+// length: the length stays and nothing is sent, while a real extension beside it is followed.
+TEST_F(RecordingPhaseTest, ALengthNoProgrammeCanHaveIsNeverTakenAsALength) {
     const platform::SYSTEMTIME start = Today(20, 0);
     const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);
     const auto live = Add(L"みなと中継", start, 30, 1);
@@ -245,23 +245,120 @@ TEST_F(RecordingPhaseTest, ALengthNoProgrammeCanHaveIsPassedOver) {
     undefined.durationSeconds = 255;
     plugin->PublishEvent(undefined);
     ASSERT_TRUE(CycleAt(thread, start, 60));
-    shared::PluginEventInfo followingUndefined = EventInfo(Read(live), Read(after));
-    followingUndefined.durationMinutes = 45;
-    followingUndefined.nextDurationMinutes = 255 * 60 + 255;
-    followingUndefined.nextDurationSeconds = 255;
-    plugin->PublishEvent(followingUndefined);
-    ASSERT_TRUE(CycleAt(thread, start, 70));
     EXPECT_EQ(Read(live).durationMinutes, 30u);
     EXPECT_EQ(thread.PlannedSeconds(), 30 * 60);
     EXPECT_EQ(plugin->Messages().Count(shared::WM_PLUGIN_REC_LENGTH), 0);
 
-    ReserveEntry present = Read(live);
-    present.durationMinutes = 40;
-    plugin->PublishEvent(EventInfo(present, Read(after)));
-    ASSERT_TRUE(CycleAt(thread, start, 80));
+    shared::PluginEventInfo followingUndefined = EventInfo(Read(live), Read(after));
+    followingUndefined.durationMinutes = 40;
+    followingUndefined.nextDurationMinutes = 255 * 60 + 255;
+    followingUndefined.nextDurationSeconds = 255;
+    plugin->PublishEvent(followingUndefined);
+    ASSERT_TRUE(CycleAt(thread, start, 70));
     ASSERT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_LENGTH));
     EXPECT_EQ(plugin->Messages().Of(shared::WM_PLUGIN_REC_LENGTH)[0].wParam, 40u);
     EXPECT_EQ(Read(live).durationMinutes, 40u);
+}
+
+// The reserved programme runs on with its end open (a live one whose end is not decided): the
+// recording keeps some minutes ahead of the clock while it does, looks every second once the
+// next programme's told start is near, and ends with the programme when the next one comes on.
+TEST_F(RecordingPhaseTest, AProgrammeOnAirWithAnOpenEndIsRecordedUntilTheNextComesOn) {
+    const platform::SYSTEMTIME start = Today(20, 0);
+    const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);
+    const auto live = Add(L"みなと中継", start, 30, 1);
+    const auto after = Add(L"みなと深夜便", Today(20, 30), 30, 1);
+    const auto slot = Slot(live);
+    RecordThread thread(slot);
+    const auto plugin = RecordFollowing(thread, slot, before);
+    plugin->PublishEvent(WithOpenEnd(EventInfo(Read(live), Read(after))));
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 20 * 60));
+    EXPECT_EQ(thread.PlannedSeconds(), 30 * 60);
+    // Two minutes before the reserved end: five minutes from now, in whole minutes.
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 28 * 60 + 0.5));
+    EXPECT_EQ(thread.PlannedSeconds(), 34 * 60);
+    EXPECT_EQ(Read(live).durationMinutes, 34u);
+    ASSERT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_LENGTH));
+    EXPECT_EQ(plugin->Messages().Of(shared::WM_PLUGIN_REC_LENGTH)[0].wParam, 34u);
+    EXPECT_EQ(thread.Period(), 10000u);
+    // The next programme waits on it, its start not told.
+    plugin->PublishEvent(WithUntoldNextStart(WithOpenEnd(EventInfo(Read(live), Read(after)))));
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 32 * 60 + 30));
+    EXPECT_EQ(thread.PlannedSeconds(), 38 * 60);
+    // Its start is told, 20:34:20: from a minute before it, every second.
+    ReserveEntry next = Read(after);
+    next.start = timer_core::LocalSystemTime(Clock(start) + (34 * 60 + 20) * 10'000'000ull);
+    plugin->PublishEvent(WithOpenEnd(EventInfo(Read(live), next)));
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 33 * 60 + 30));
+    EXPECT_EQ(thread.Period(), 1000u);
+    // It comes on: the recording ends with the live programme, 34 min 20 s long.
+    plugin->PublishEvent(EventInfo(next, Read(before)));
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 34 * 60 + 21));
+    EXPECT_EQ(thread.PlannedSeconds(), 34 * 60 + 20);
+    ASSERT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_LENGTH, 3));
+    EXPECT_FALSE(CycleAt(thread, start, 34 * 60 + 22));
+    const ReserveEntry ended = Read(live);
+    EXPECT_EQ(ended.resultText, L"録画終了 ");
+    EXPECT_EQ(ended.durationMinutes, 34u);
+    EXPECT_EQ(ended.durationSeconds, 20u);
+}
+
+// The reserved programme gives way to a special under a new event id after its recording was
+// asked for, before it came on: the recording of the special stops and the reservation is
+// postponed behind it, as in the final minute, never noted as recorded. A programme that was on
+// air and ended early is recorded to its reserved end as ever.
+TEST_F(RecordingPhaseTest, AProgrammeReplacedBeforeItCameOnIsPostponedNotRecorded) {
+    const platform::SYSTEMTIME start = Today(20, 0);
+    const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);
+    const auto news = Add(L"みなと夜のニュース", start, 30, 1);
+    const auto special = Add(L"みなと臨時ニュース", start, 40, 1);
+    const auto after = Add(L"みなと深夜便", Today(20, 40), 30, 1);
+    const auto slot = Slot(news);
+    RecordThread thread(slot);
+    const auto plugin = RecordFollowing(thread, slot, before);
+    plugin->PublishEvent(EventInfo(Read(special), Read(after)));
+    EXPECT_FALSE(RecordingCycleAt(thread, slot, start, 15));
+    const ReserveEntry now = Read(news);
+    EXPECT_EQ(now.resultText, L"開始時間が変わりました(予約時 2026/12/04 20:00) ");
+    EXPECT_EQ(Clock(now.start), Clock(Today(21, 10)));  // the end of what follows the special
+    EXPECT_EQ(now.assigned, 0);
+    EXPECT_EQ(plugin->Messages().Count(shared::WM_PLUGIN_REC_STOP), 1);
+    ASSERT_TRUE(main_.WaitFor(WM_RECORDING_ENDED));
+
+    const auto film = Add(L"みなと映画", Today(22, 0), 30, 1);
+    const auto late = Add(L"みなと深夜映画", Today(22, 30), 40, 1);
+    const auto filmSlot = Slot(film);
+    RecordThread filmThread(filmSlot);
+    const auto filmPlugin = RecordFollowing(filmThread, filmSlot, news);
+    filmPlugin->PublishEvent(EventInfo(Read(film), Read(late)));
+    ASSERT_TRUE(RecordingCycleAt(filmThread, filmSlot, Today(22, 0), 60));
+    ReserveEntry early = Read(late);
+    early.start = Today(22, 20);
+    filmPlugin->PublishEvent(EventInfo(early, Read(news)));
+    ASSERT_TRUE(RecordingCycleAt(filmThread, filmSlot, Today(22, 0), 21 * 60));
+    EXPECT_EQ(Read(film).resultText, L"");
+    EXPECT_EQ(filmPlugin->Messages().Count(shared::WM_PLUGIN_REC_STOP), 0);
+}
+
+// A programme whose end stays open (a broadcast that stops telling it) is recorded six hours
+// past its reserved end at most.
+TEST_F(RecordingPhaseTest, AnOpenEndIsFollowedSixHoursAtMost) {
+    const platform::SYSTEMTIME start = Today(20, 0);
+    const auto before = Add(L"みなと天気", Today(19, 30), 30, 1);
+    const auto live = Add(L"みなと中継", start, 30, 1);
+    const auto slot = Slot(live);
+    RecordThread thread(slot);
+    const auto plugin = RecordFollowing(thread, slot, before);
+    plugin->PublishEvent(WithOpenEnd(EventInfo(Read(live), Read(before))));
+    // Cycles three minutes apart (ten seconds in truth) from the reserved end on.
+    for (int minute = 28; minute < 6 * 60 + 30; minute += 3)
+        ASSERT_TRUE(RecordingCycleAt(thread, slot, start, minute * 60));
+    EXPECT_EQ(thread.PlannedSeconds(), 6 * 3600 + 30 * 60);
+    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 6 * 3600 + 30 * 60 + 0.5));
+    EXPECT_EQ(thread.PlannedSeconds(), 6 * 3600 + 30 * 60);
+    EXPECT_FALSE(CycleAt(thread, start, 6 * 3600 + 30 * 60 + 1.5));
+    EXPECT_EQ(Read(live).resultText, L"録画終了 ");
+    EXPECT_EQ(Read(live).durationMinutes, 6u * 60 + 30);
 }
 
 // "録画終了" only for a file that grew during the recording: a viewer that never recorded (hung,

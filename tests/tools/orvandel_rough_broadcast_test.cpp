@@ -1,8 +1,10 @@
 // The real Orvandel with the viewer and its plug-in on a broadcast as rough as a real one, and a
 // viewer that begins its recordings a while after it is asked to: a follow-mode reservation on a
 // channel's second service after a gap in its schedule, a live programme whose end the
-// broadcaster leaves undefined for a while, and a viewer that starts its recordings
-// asynchronously are each recorded whole, from StartSec before the programme to EndSec after it.
+// broadcaster leaves undefined for a while, a programme delayed behind a live relay whose end is
+// undefined from its start (its own end undefined too, or not), and a viewer that starts its
+// recordings asynchronously are each recorded whole, from StartSec before the programme to EndSec
+// after it; a programme replaced on air under a new event is not recorded in its stead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,11 +86,11 @@ timer_core::ReserveEntry Follow(const std::wstring& title, std::uint16_t service
 }
 
 tools::SystemWorldOptions Options(const std::string& broadcast,
-                                  const timer_core::ReserveEntry& reservation) {
+                                  const timer_core::ReserveEntry& reservation, double rate = 20) {
     tools::SystemWorldOptions options;
     options.binFolder = ORVANDEL_BIN_FOLDER;
     options.clockStart = At(19, 55, 20);
-    options.clockRate = 20;
+    options.clockRate = rate;
     options.offscreen = true;
     options.viewer.broadcastDescription = broadcast;
     options.viewer.channelsIni = L"[東京]\r\n21=みなと総合\r\n";
@@ -106,11 +108,18 @@ struct Outcome {
     std::optional<tools::BroadcastTimeSpan> span;
 };
 
-// Runs the world until the reservation has ended (or the clock has passed `until`), then tells
-// how it was stored and what its recording holds. `watch` looks on meanwhile.
+using StoredTest = std::function<bool(const timer_core::ReserveEntry&)>;
+
+bool Recorded(const timer_core::ReserveEntry& stored) {
+    return stored.resultText.find(L"録画終了") != std::wstring::npos;
+}
+
+// Runs the world until the reservation is stored as `done` wants it, by default ended (or until
+// the clock has passed `until`), then tells how it was stored and what its recording holds.
+// `watch` looks on meanwhile.
 Outcome RunUntilEnded(
     tools::SystemWorld& world, const std::wstring& title, const platform::SYSTEMTIME& until,
-    const std::function<void()>& watch = [] {}) {
+    const std::function<void()>& watch = [] {}, const StoredTest& done = Recorded) {
     Outcome outcome;
     if (!world.Prepare() || !world.StartOrvandel()) return outcome;
     const auto ended = [&] {
@@ -118,7 +127,7 @@ Outcome RunUntilEnded(
         for (const timer_core::ReserveEntry& entry : world.Reservations()) {
             if (entry.title == title) outcome.stored = entry;
         }
-        return outcome.stored && outcome.stored->resultText.find(L"録画終了") != std::wstring::npos;
+        return outcome.stored && done(*outcome.stored);
     };
     world.WaitUntilClock(ended, until, kGraceMs);
     for (const auto& file : world.RecordingFiles()) {
@@ -128,11 +137,13 @@ Outcome RunUntilEnded(
     return outcome;
 }
 
-// Recorded whole: StartSec before the programme (less a second of measure) to EndSec after it.
+// Recorded whole: StartSec before the programme (less a second of measure) to EndSec after it,
+// with the result text given.
 void ExpectRecordedWhole(const Outcome& outcome, const platform::SYSTEMTIME& start,
-                         const platform::SYSTEMTIME& end, std::uint32_t minutes) {
+                         const platform::SYSTEMTIME& end, std::uint32_t minutes,
+                         const std::wstring& result = L"録画終了 ") {
     ASSERT_TRUE(outcome.stored.has_value());
-    EXPECT_EQ(outcome.stored->resultText, L"録画終了 ");
+    EXPECT_EQ(outcome.stored->resultText, result);
     EXPECT_EQ(timer_core::LocalFileTime(outcome.stored->start), timer_core::LocalFileTime(start));
     EXPECT_EQ(outcome.stored->durationMinutes, minutes);
     ASSERT_TRUE(outcome.span.has_value());
@@ -207,6 +218,100 @@ TEST(OrvandelRoughBroadcastTest, ALiveProgrammeWhoseEndIsUndefinedForAWhileIsRec
     ExpectRecordedWhole(outcome, At(19, 57), At(20, 0), 3);
     EXPECT_EQ(longest, 61);  // 一の後, from 20:00 until 21:01
 }
+
+// A live relay whose end the tables leave undefined from its start runs over, and the programme
+// reserved after it, 19:59-20:01, moves to 20:02-20:04 (its own duration told, or undefined as
+// well and the programme on air until 20:05). The plug-in tells the relay with no end and the
+// reserved programme behind it: the reservation follows it and records it whole.
+struct AfterARelay {
+    const char* name;
+    bool undefined;  // the reserved programme's duration too
+    int seconds;     // how long the reserved programme is on air
+};
+
+void PrintTo(const AfterARelay& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AfterARelayTest : public ::testing::TestWithParam<AfterARelay> {};
+
+TEST_P(AfterARelayTest, TheReservedProgrammeIsRecordedAtItsNewTime) {
+    const AfterARelay& c = GetParam();
+    const std::string first = tools::EventLine(10, At(19, 0), 3300, "一の前") +
+                              tools::EventLine(11, At(19, 55), 240, "一の中継") +
+                              "undefined\tduration\n" +
+                              tools::EventLine(12, At(19, 59), c.seconds, "一の番組") +
+                              (c.undefined ? "undefined\tduration\n" : "") +
+                              tools::EventLine(13, Plus(At(19, 59), c.seconds), 3600, "一の後");
+    const std::string changes = "change\t2026-12-09 19:57:00\t21\t0x400\t12\tdelay\t180\n";
+    const auto reservation = Follow(L"一の番組", kFirstService, 12, At(19, 59), 2);
+    tools::SystemWorld world(test_support::FreshFolder(c.name),
+                             Options(Broadcast(first, Hourly(30), changes), reservation, 40));
+    const platform::SYSTEMTIME end = Plus(At(20, 2), c.seconds);
+    const Outcome outcome = RunUntilEnded(world, L"一の番組", Plus(end, 60));
+    ExpectRecordedWhole(outcome, At(20, 2), end, static_cast<std::uint32_t>(c.seconds / 60),
+                        L"開始時間が変わりました(予約時 2026/12/09 19:59) 録画終了 ");
+}
+
+INSTANTIATE_TEST_SUITE_P(OrvandelRoughBroadcastTest, AfterARelayTest,
+                         ::testing::Values(AfterARelay{"defined", false, 120},
+                                           AfterARelay{"undefined", true, 180}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The reserved programme gives way to a special under a new event id while the viewer waits for
+// it, or once its recording was asked for (StartSec + 5 s before it): the reservation is moved
+// behind the special, as when the programme had gone before the viewer started, and nothing is
+// noted as recorded; a recording begun stops within a cycle of the thread.
+struct Replaced {
+    const char* name;
+    int second;  // of 19:58, when the special takes the programme's place
+};
+
+void PrintTo(const Replaced& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReplacedTest : public ::testing::TestWithParam<Replaced> {};
+
+TEST_P(ReplacedTest, TheReservationIsPostponedBehindTheSpecial) {
+    const Replaced& c = GetParam();
+    const std::string first = tools::EventLine(10, At(19, 0), 3540, "一の前") +
+                              tools::EventLine(12, At(19, 59), 120, "一の番組") +
+                              tools::EventLine(13, At(20, 1), 3540, "一の後");
+    char change[80];
+    std::snprintf(change, sizeof change, "change\t2026-12-09 19:58:%02d\t21\t0x400\t12\treplace\n",
+                  c.second);
+    const std::string changes = change + tools::EventLine(20, At(19, 59), 120, "臨時ニュース");
+    const auto reservation = Follow(L"一の番組", kFirstService, 12, At(19, 59), 2);
+    tools::SystemWorld world(test_support::FreshFolder(c.name),
+                             Options(Broadcast(first, Hourly(30), changes), reservation, 40));
+    // Moved behind the special, and behind the programme after it at 20:00.
+    const Outcome outcome = RunUntilEnded(
+        world, L"一の番組", At(20, 3), [] {},
+        [](const timer_core::ReserveEntry& stored) {
+            return Recorded(stored) ||
+                   timer_core::LocalFileTime(stored.start) >= timer_core::LocalFileTime(At(21, 0));
+        });
+    ASSERT_TRUE(outcome.stored.has_value());
+    EXPECT_EQ(outcome.stored->resultText, L"開始時間が変わりました(予約時 2026/12/09 19:59) ");
+    EXPECT_EQ(timer_core::LocalFileTime(outcome.stored->start),
+              timer_core::LocalFileTime(At(21, 0)));
+    if (c.second < 40) {
+        EXPECT_TRUE(world.RecordingFiles().empty());
+        std::printf("stored from %s, no recording\n", Text(outcome.stored->start).c_str());
+        return;
+    }
+    ASSERT_TRUE(outcome.span.has_value());
+    EXPECT_LE(timer_core::LocalFileTime(outcome.span->last),
+              timer_core::LocalFileTime(At(19, 59, 10)))
+        << Text(outcome.span->last);
+    std::printf("stored from %s, recorded %s-%s\n", Text(outcome.stored->start).c_str(),
+                Text(outcome.span->first).c_str(), Text(outcome.span->last).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(OrvandelRoughBroadcastTest, ReplacedTest,
+                         ::testing::Values(Replaced{"waiting", 0}, Replaced{"asked", 50}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A viewer that begins its recordings five seconds of the clock after it is asked: the margin
 // the plug-in adds still reaches the running recording, which ends EndSec after the programme.

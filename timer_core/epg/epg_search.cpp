@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "timer_core/epg/guide_length.h"
 #include "timer_core/epg/search_result_keys.h"
 #include "timer_core/epg/search_text.h"
 #include "timer_core/epg/search_time.h"
@@ -141,8 +142,9 @@ SearchResultEntry MakeEntry(const broadcast::EpgStore& store, const broadcast::E
     entry.serviceId = e.serviceId;
     entry.eventId = e.eventId;
     entry.start = broadcast::EventStart(e);
-    entry.duration = e.durationHours * 60 + e.durationMinutes;
-    entry.seconds = e.durationSeconds;
+    const std::uint32_t length = GuideLengthSeconds(store, e);
+    entry.duration = static_cast<int>(length / 60);
+    entry.seconds = static_cast<int>(length % 60);
     entry.title = e.name;
     entry.serviceName = ServiceName(store, e);
     entry.priority = condition.priority;

@@ -25,8 +25,10 @@ struct SearchResultEntry {
     // derive the weekday from the date).
     platform::SYSTEMTIME start;
     platform::SYSTEMTIME end;  // start plus the duration's hours and minutes
-    int duration = 0;          // minutes; the seconds of the duration are dropped
-    int seconds = 0;           // the seconds of the duration (a reservation counts them whole)
+    // Minutes; the seconds of the duration are dropped. A duration the guide leaves undefined
+    // counts until the next programme (guide_length.h).
+    int duration = 0;
+    int seconds = 0;  // the seconds of the duration (a reservation counts them whole)
     std::wstring title;
     std::wstring serviceName;  // "0x%04X" of the service_id when the store lacks the service
     int priority = 0;          // of the condition that found it

@@ -12,6 +12,7 @@
 #include "timer_core/recording/friio_view_processes.h"
 #include "timer_core/recording/friio_view_windows.h"
 #include "timer_core/recording/main_window_messages.h"
+#include "timer_core/recording/programme_lengths.h"
 #include "timer_core/recording/record_failure_log.h"
 #include "timer_core/recording/record_request.h"
 #include "timer_core/recording/reservation_notes.h"
@@ -52,14 +53,18 @@ CycleClock ComputeCycleClock(TimeSpan start, TimeSpan now, std::optional<int> of
     return clock;
 }
 
-TimeSpan PresentEnd(const shared::PluginEventInfo& event) {
-    return static_cast<TimeSpan>(LocalFileTime(event.start)) +
-           (TimeSpan{event.durationMinutes} * 60 + event.durationSeconds) * kSpanSecond;
+std::optional<TimeSpan> PresentEnd(const shared::PluginEventInfo& event) {
+    const auto start = static_cast<TimeSpan>(LocalFileTime(event.start));
+    const std::optional<std::int64_t> seconds = PresentSeconds(event);
+    if (start == 0 || !seconds) return std::nullopt;
+    return start + *seconds * kSpanSecond;
 }
 
-TimeSpan FollowingEnd(const shared::PluginEventInfo& event) {
-    return static_cast<TimeSpan>(LocalFileTime(event.nextStart)) +
-           (TimeSpan{event.nextDurationMinutes} * 60 + event.nextDurationSeconds) * kSpanSecond;
+std::optional<TimeSpan> FollowingEnd(const shared::PluginEventInfo& event) {
+    const auto start = static_cast<TimeSpan>(LocalFileTime(event.nextStart));
+    const std::optional<std::int64_t> seconds = FollowingSeconds(event);
+    if (start == 0 || !seconds) return std::nullopt;
+    return start + *seconds * kSpanSecond;
 }
 
 RecordThread::RecordThread(std::shared_ptr<RecThreadSlot> slot)

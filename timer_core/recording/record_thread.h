@@ -57,9 +57,9 @@ CycleClock ComputeCycleClock(TimeSpan start, TimeSpan now, std::optional<int> of
                              int startSec, bool continuing);
 
 // The end of the programme on air, and of the one following it, as the plug-in tells them, to
-// the second.
-TimeSpan PresentEnd(const shared::PluginEventInfo& event);
-TimeSpan FollowingEnd(const shared::PluginEventInfo& event);
+// the second; nullopt while the record leaves a start or a length unknown (an open end).
+std::optional<TimeSpan> PresentEnd(const shared::PluginEventInfo& event);
+std::optional<TimeSpan> FollowingEnd(const shared::PluginEventInfo& event);
 
 // The seconds the current reservation records before a chained one: its own length, cut at the
 // chained start when both overlap and the chained reservation wins (a higher priority, or an
@@ -112,8 +112,9 @@ class RecordThread {
     };
     // What the programme information of a final-minute cycle led to: the reservation holds, the
     // plug-in tells another service yet, the programme moved (its new start is followed from the
-    // next cycle on), or the thread leaves.
-    enum class EventStep { kFollowed, kOtherService, kMoved, kLeave };
+    // next cycle on), its start is not told yet (the programme before it runs with its end
+    // open), or the thread leaves.
+    enum class EventStep { kFollowed, kOtherService, kMoved, kWaiting, kLeave };
 
     std::optional<SlotView> View() const;
     // Runs `change` under the data lock, unless the slot was stopped or its reservation is no
@@ -144,6 +145,9 @@ class RecordThread {
     bool FollowOffAfterUnreadablePolls(const SlotView& view);
     EventStep FollowEvent(const SlotView& view, const CycleClock& clock,
                           const shared::PluginEventInfo& event);
+    // Waits for the start to be told, with the viewer and without asking for the recording, up
+    // to six hours past the planned start: false when the thread gives up and leaves.
+    bool WaitForStart(const SlotView& view, const CycleClock& clock);
     // Asks for the recording now, by the cycle's clock.
     bool StartRecording(const SlotView& view, const CycleClock& clock);
     // Takes over the recording that the slot's viewer makes already: what went before cannot be
@@ -188,8 +192,13 @@ class RecordThread {
     // Whether the recording holds the programme from its start to `coveredUntil`, but for a few
     // seconds at either end; the debug line says why not.
     bool RecordedWhole(const SlotView& view, TimeSpan coveredUntil) const;
-    bool FollowLength(const SlotView& view);
+    bool FollowLength(const SlotView& view, const CycleClock& clock);
     bool FollowEnd(const SlotView& view, TimeSpan reservedEnd);
+    bool FollowOpenEnd(const SlotView& view, const CycleClock& clock,
+                       const shared::PluginEventInfo& event);
+    // Lengths in seconds from the reservation's start: the programme's, told to the reservation,
+    // and the recording's, told to the request and the viewer.
+    bool ChangeLength(const SlotView& view, std::int64_t programme, std::int64_t length);
     // Under the data lock, when the slot was stopped: whether the owner leaves the slot's viewer
     // running (the program closes) rather than closing it with the slot.
     bool LeavesViewerRunning() const;
@@ -226,6 +235,10 @@ class RecordThread {
     platform::DWORD closedViewer_ = 0;
     // The recording was taken over (at askedAt_) from a viewer that made it already.
     bool takenOver_ = false;
+    // While the programme on air runs with its end open: the length reserved before, in seconds.
+    std::optional<std::int64_t> openEnd_;
+    // The plug-in has told the reserved programme on air since its recording was asked for.
+    bool onAirSeen_ = false;
 };
 
 template <class F>

@@ -108,6 +108,7 @@ bool RecordThread::FollowFinalMinute(const SlotView& view, const CycleClock& clo
             if (step == EventStep::kLeave) return false;
             // The next cycle asks at the moved start, which this cycle's clock does not know.
             if (step == EventStep::kMoved) return true;
+            if (step == EventStep::kWaiting) return WaitForStart(view, clock);
         } else if (unreadableEvents_ >= kUnreadableEventLimit) {
             return FollowOffAfterUnreadablePolls(view);
         } else {
@@ -147,15 +148,41 @@ RecordThread::EventStep RecordThread::FollowEvent(const SlotView& view, const Cy
         // this one: the comparisons wait for the plug-in to have tuned.
         return EventStep::kOtherService;
     }
-    if (!HoldsProgrammeLengths(event)) return EventStep::kFollowed;
-    if (event.nextEventId == reserve.eventId) {
+    if (event.nextEventId == reserve.eventId && TellsFollowing(event)) {
+        // Next: it starts when the broadcaster says, which a programme on air with its end open
+        // may leave untold for a while.
+        if (!TellsFollowingStart(event)) return EventStep::kWaiting;
         if (SpanOf(event.nextStart) == SpanOf(reserve.start)) return EventStep::kFollowed;
         return MoveStart(view, clock, event, false);
     }
     if (event.eventId == reserve.eventId) {
         return OnAirStart(view, clock, event) ? EventStep::kFollowed : EventStep::kLeave;
     }
-    return MoveStart(view, clock, event, true);
+    // Neither on air nor next: it comes after the following programme at the earliest, and not
+    // before the programme on air ends, however long that runs with its end open. A record that
+    // tells neither end tells nothing of it (a gap in the schedule, a following length left
+    // undefined): it holds as reserved.
+    if (FollowingEnd(event)) return MoveStart(view, clock, event, true);
+    return PresentEnd(event) ? EventStep::kFollowed : EventStep::kWaiting;
+}
+
+bool RecordThread::WaitForStart(const SlotView& view, const CycleClock& clock) {
+    // The planned start as a moved start's note tells it, or else the reservation's start.
+    const std::wstring planned = view.reserve.resultText + StartChangedNote(view.reserve.start);
+    if (CheckFollowLimit(planned, LocalSystemTime(static_cast<std::uint64_t>(clock.now))) != 1)
+        return true;
+    ReportFailure(L"its start not told for six hours; given up", view.reserve);
+    if (!Change(view, [&] {
+            view.current->resultText += std::wstring(kNoteFollowLimit) + L" ";
+            DropAssignments(view);
+            slot_->chainedFlag = 0;
+            slot_->chainedReserve.reset();
+            slot_->currentReserve.reset();
+        })) {
+        return false;
+    }
+    GiveBackMoved(clock, clock.now, true);
+    return false;
 }
 
 bool RecordThread::FixedFinalMinute(const SlotView& view, const CycleClock& clock) {
@@ -182,6 +209,8 @@ bool RecordThread::StartRecording(const SlotView& view, const CycleClock& clock)
     leadSeconds_ = CeilSeconds(SpanOf(view.reserve.start) - clock.now);
     askedAt_ = clock.now;
     coverFrom_ = SpanOf(view.reserve.start);
+    openEnd_.reset();
+    onAirSeen_ = false;
     BeginWatch(RecordingName(view), view.reserve.follow != 0, clock);
     StartSlotRecording(&minutes, *manager_, slot_.get(), rec_, leadSeconds_);
     {

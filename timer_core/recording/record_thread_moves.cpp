@@ -6,6 +6,7 @@
 #include "shared/plugin_posts.h"
 #include "timer_core/recording/friio_view_processes.h"
 #include "timer_core/recording/main_window_messages.h"
+#include "timer_core/recording/programme_lengths.h"
 #include "timer_core/recording/record_request.h"
 #include "timer_core/recording/record_thread.h"
 #include "timer_core/recording/reservation_notes.h"
@@ -42,11 +43,13 @@ bool SameFollowedChannel(const ReserveEntry& chained, const ReserveEntry& curren
 RecordThread::EventStep RecordThread::MoveStart(const SlotView& view, const CycleClock& clock,
                                                 const shared::PluginEventInfo& event,
                                                 bool postpone) {
-    const TimeSpan newStart = postpone ? FollowingEnd(event) : SpanOf(event.nextStart);
+    // The caller has seen that the record tells what is needed here: the following end, or start.
+    const TimeSpan newStart = postpone ? FollowingEnd(event).value() : SpanOf(event.nextStart);
     // A new start whose final minute has come (or that has passed) is this thread's to follow:
-    // given back, it would be planned again only from the minute after the present one.
+    // given back, it would be planned again only from the minute after the present one. Once the
+    // recording runs, its viewer records something else: it is given back all the same.
     const TimeSpan lead = TimeSpan{view.settings.StartSeconds() + kStartLeadSeconds} * kSpanSecond;
-    const bool keep = newStart - lead - clock.now <= kMinute;
+    const bool keep = phase_ != 2 && newStart - lead - clock.now <= kMinute;
     const platform::SYSTEMTIME planned = view.reserve.start;
     bool givenUp = false;
     bool startChanged = false;
@@ -62,9 +65,10 @@ RecordThread::EventStep RecordThread::MoveStart(const SlotView& view, const Cycl
             if (postpone) {
                 current.postponed = 1;
             } else {
-                // The whole programme: a part minute counts whole.
-                current.durationMinutes = static_cast<std::uint32_t>(
-                    event.nextDurationMinutes + (event.nextDurationSeconds > 0 ? 1 : 0));
+                // The whole programme: a part minute counts whole. A length the record leaves
+                // unknown keeps the reserved one; the broadcast ends it once on air.
+                if (const auto seconds = FollowingSeconds(event))
+                    current.durationMinutes = static_cast<std::uint32_t>((*seconds + 59) / 60);
                 current.postponed = 0;
             }
             if (startChanged) AppendStartChangedNote(current.resultText, planned);
@@ -128,10 +132,14 @@ void RecordThread::AdjustChainedToMove(const ReserveEntry& moved, bool postpone,
 bool RecordThread::OnAirStart(const SlotView& view, const CycleClock& clock,
                               const shared::PluginEventInfo& event) {
     period_ = kOnAirPeriodMs;
-    const TimeSpan presentEnd = PresentEnd(event);
     const TimeSpan reservedStart = SpanOf(view.reserve.start);
     // Lengths count from the reservation's start, which stays: what is left of the programme
-    // ends with it, to the second.
+    // ends with it, to the second. With its end open the reserved length holds for now; the
+    // recording runs on while the programme is on air.
+    const TimeSpan presentEnd = PresentEnd(event).value_or(
+        reservedStart +
+        (std::int64_t{view.reserve.durationMinutes} * 60 + view.reserve.durationSeconds) *
+            kSpanSecond);
     const std::int64_t own = std::max<std::int64_t>(0, CeilSeconds(presentEnd - reservedStart));
     std::int64_t planned = own;
     const bool changed = Change(view, [&] {
@@ -162,6 +170,8 @@ bool RecordThread::OnAirStart(const SlotView& view, const CycleClock& clock,
         leadSeconds_ = CeilSeconds(reservedStart - clock.now);
         askedAt_ = clock.now;
         coverFrom_ = SpanOf(event.start);
+        openEnd_.reset();
+        onAirSeen_ = true;
         BeginWatch(shared::RecordFileName(request), true, clock);
         phase_ = 1;  // asked for: not again at r <= 1 s
     }
@@ -185,12 +195,13 @@ void RecordThread::AdjustChainedToOnAir(const ReserveEntry& current,
     if (slot_->chainedFlag != 1 || !slot_->chainedReserve) return;
     ReserveEntry& chained = *slot_->chainedReserve;
     if (!SameFollowedChannel(chained, current)) return;
-    const TimeSpan presentEnd = PresentEnd(event);
+    const std::optional<TimeSpan> presentEnd = PresentEnd(event);
     const platform::SYSTEMTIME before = chained.start;
-    if (chained.eventId == event.nextEventId && SpanOf(chained.start) != SpanOf(event.nextStart)) {
+    if (chained.eventId == event.nextEventId && TellsFollowingStart(event) &&
+        SpanOf(chained.start) != SpanOf(event.nextStart)) {
         chained.start = event.nextStart;
-    } else if (SpanOf(chained.start) < presentEnd) {
-        chained.start = TimeOf(presentEnd);
+    } else if (presentEnd && SpanOf(chained.start) < *presentEnd) {
+        chained.start = TimeOf(*presentEnd);
     } else {
         return;
     }

@@ -42,6 +42,12 @@ constexpr double kWriteAllowanceRealSeconds = 1.0;
 // loaded desktop a window may stall a while the stream still flows.
 constexpr TimeSpan kStuckWhileRecording = 30 * kSpanSecond;
 constexpr TimeSpan kHungAfter = 5 * kSpanSecond;
+// A programme on air with its end open is recorded this far ahead of the clock, in steps, and at
+// most this long past the length reserved before: a broadcast whose end is never told (one that
+// stops sending its programme information) does not fill the disk for days.
+constexpr TimeSpan kOpenEndLead = 120 * kSpanSecond;
+constexpr TimeSpan kOpenEndStep = 300 * kSpanSecond;
+constexpr TimeSpan kMostOpenEnd = 6 * 3600 * kSpanSecond;
 
 TimeSpan SpanOf(const platform::SYSTEMTIME& time) {
     return static_cast<TimeSpan>(LocalFileTime(time));
@@ -65,14 +71,26 @@ std::int64_t OwnSeconds(const ReserveEntry& reserve) {
 }
 
 // The reserved programme's end as the plug-in tells it: on air, or following the one on air (a
-// programme delayed by an overrun of the one before it). Event ids are a service's own: a record
-// of another service tells nothing of this one.
+// programme delayed by an overrun of the one before it), or, after it ran with its end open, the
+// start of the programme that came on after it. Event ids are a service's own: a record of
+// another service tells nothing of this one.
 std::optional<TimeSpan> ReservedEnd(const ReserveEntry& reserve,
-                                    const shared::PluginEventInfo& event) {
+                                    const shared::PluginEventInfo& event, bool endWasOpen) {
     if (event.serviceId != reserve.serviceId) return std::nullopt;
     if (event.eventId == reserve.eventId) return PresentEnd(event);
     if (event.nextEventId == reserve.eventId) return FollowingEnd(event);
+    const auto after = static_cast<TimeSpan>(LocalFileTime(event.start));
+    if (endWasOpen && after > SpanOf(reserve.start)) return after;
     return std::nullopt;
+}
+
+// The record of the reserved programme's service tells it neither on air nor next, and tells
+// where the following programme ends.
+bool Vanished(const ReserveEntry& reserve, const shared::PluginEventInfo& event) {
+    return event.channel == static_cast<std::uint32_t>(reserve.channelValue) &&
+           event.serviceId == reserve.serviceId && event.eventId != reserve.eventId &&
+           (event.nextEventId != reserve.eventId || !TellsFollowing(event)) &&
+           FollowingEnd(event).has_value();
 }
 
 bool CurrentWins(const ReserveEntry& current, const ReserveEntry& chained,
@@ -120,7 +138,7 @@ bool RecordThread::Recording(const SlotView& view, const CycleClock& clock) {
         period_ = kLastMinutePeriodMs;
     }
     ProbeViewer();
-    return FollowLength(view);
+    return FollowLength(view, clock);
 }
 
 void RecordThread::BeginWatch(const std::wstring& name, bool throughPlugIn,
@@ -284,22 +302,36 @@ bool RecordThread::RecordedWhole(const SlotView& view, TimeSpan coveredUntil) co
     return false;
 }
 
-bool RecordThread::FollowLength(const SlotView& view) {
+bool RecordThread::FollowLength(const SlotView& view, const CycleClock& clock) {
     if (view.reserve.follow == 0) return true;
     shared::PluginEventInfo event;
-    if (!shared::ReadPluginEvent(viewer_, &event) || !HoldsProgrammeLengths(event)) return true;
+    if (!shared::ReadPluginEvent(viewer_, &event)) return true;
     const ReserveEntry& reserve = view.reserve;
-    const std::optional<TimeSpan> reservedEnd = ReservedEnd(reserve, event);
-    if (!reservedEnd) return true;
-    if (!FollowEnd(view, *reservedEnd)) return false;
-    if (event.eventId != reserve.eventId) return true;
+    const bool onAir = event.serviceId == reserve.serviceId && event.eventId == reserve.eventId;
+    onAirSeen_ = onAirSeen_ || onAir;
+    if (!onAirSeen_ && Vanished(reserve, event)) {
+        // Given way to another programme (under a new event id) before it came on: what the
+        // viewer records is not it. As in the final minute, it is postponed behind the
+        // following programme, and the viewer stops.
+        MoveStart(view, clock, event, true);
+        return false;
+    }
+    if (onAir && !PresentEnd(event)) {
+        if (!FollowOpenEnd(view, clock, event)) return false;
+    } else if (const auto reservedEnd = ReservedEnd(reserve, event, openEnd_.has_value())) {
+        if (!FollowEnd(view, *reservedEnd)) return false;
+    }
+    if (!onAir) return true;
     if (view.chained && view.next.channelValue == reserve.channelValue && view.next.follow != 0 &&
-        view.next.eventId == event.nextEventId &&
+        view.next.eventId == event.nextEventId && TellsFollowingStart(event) &&
         SpanOf(view.next.start) != SpanOf(event.nextStart)) {
         return Change(view, [&] {
             if (slot_->chainedReserve != view.chained) return;
             view.chained->start = event.nextStart;
-            view.chained->durationMinutes = static_cast<std::uint32_t>(event.nextDurationMinutes);
+            if (FollowingSeconds(event)) {
+                view.chained->durationMinutes =
+                    static_cast<std::uint32_t>(event.nextDurationMinutes);
+            }
         });
     }
     return true;
@@ -309,17 +341,50 @@ bool RecordThread::FollowLength(const SlotView& view) {
 // extension on air, or a start delayed while it records): lengths count from the reservation's
 // start. A programme that ends earlier keeps the reserved length, unless a chained reservation
 // follows. The reservation takes the programme's length; the recording stops at a chained
-// reservation's start when that one wins.
+// reservation's start when that one wins. After a while with its end open the recording ran ahead
+// of the programme: the end told now counts against the length reserved before, to which the
+// recording comes back.
 bool RecordThread::FollowEnd(const SlotView& view, TimeSpan reservedEnd) {
     const ReserveEntry& reserve = view.reserve;
     const std::int64_t wanted = CeilSeconds(reservedEnd - SpanOf(reserve.start));
     const std::int64_t own = OwnSeconds(reserve);
+    const std::int64_t least = openEnd_.value_or(own);
+    openEnd_.reset();
     if (wanted <= 0 || wanted == own) return true;
-    const std::int64_t programme = view.chained ? wanted : std::max(wanted, own);
-    const std::int64_t length =
+    const std::int64_t programme = view.chained ? wanted : std::max(wanted, least);
+    return ChangeLength(
+        view, programme,
         view.chained ? LengthBeforeChained(reserve, view.next, programme, view.settings)
-                     : programme;
-    if (programme != own) {
+                     : programme);
+}
+
+// The reserved programme is on air with its end open (a live programme whose end is not decided
+// yet): the recording keeps some minutes ahead of the clock while it is, until the broadcaster
+// tells the end or the next programme comes on, whose start is then watched to the second.
+bool RecordThread::FollowOpenEnd(const SlotView& view, const CycleClock& clock,
+                                 const shared::PluginEventInfo& event) {
+    const ReserveEntry& reserve = view.reserve;
+    const std::int64_t own = OwnSeconds(reserve);
+    if (!openEnd_) openEnd_ = own;
+    if (TellsFollowingStart(event) && SpanOf(event.nextStart) - clock.now <= kLastMinute)
+        period_ = kLastMinutePeriodMs;
+    const TimeSpan start = SpanOf(reserve.start);
+    const std::int64_t length = plannedSeconds_ != 0 ? plannedSeconds_ : own;
+    if (start + length * kSpanSecond - clock.now > kOpenEndLead) return true;
+    // In whole minutes, as a reservation's length is shown.
+    const std::int64_t ahead = (CeilSeconds(clock.now + kOpenEndStep - start) + 59) / 60 * 60;
+    const std::int64_t wanted = std::min(ahead, *openEnd_ + kMostOpenEnd / kSpanSecond);
+    if (wanted <= length) return true;
+    return ChangeLength(
+        view, wanted,
+        view.chained ? LengthBeforeChained(reserve, view.next, wanted, view.settings) : wanted);
+}
+
+// The reservation takes the programme's length (the main window is told), the viewer the
+// recording's, which ends earlier when a chained reservation takes over.
+bool RecordThread::ChangeLength(const SlotView& view, std::int64_t programme,
+                                std::int64_t length) {
+    if (programme != OwnSeconds(view.reserve)) {
         if (!Change(view, [&] {
                 view.current->durationMinutes = static_cast<std::uint32_t>(programme / 60);
                 view.current->durationSeconds = static_cast<std::uint32_t>(programme % 60);
@@ -330,7 +395,7 @@ bool RecordThread::FollowEnd(const SlotView& view, TimeSpan reservedEnd) {
     }
     if (length == plannedSeconds_) return true;
     plannedSeconds_ = length;
-    ReserveEntry changed = reserve;
+    ReserveEntry changed = view.reserve;
     changed.durationMinutes = static_cast<std::uint32_t>(length / 60);
     changed.durationSeconds = static_cast<std::uint32_t>(length % 60);
     shared::RecordRequest request;
