@@ -435,6 +435,17 @@ class RecordThreadFixture : public scheduler_test::SchedulerFixture {
         }
         return true;
     }
+    // The viewer writes and the thread looks at the file every second from `from` until `to`
+    // seconds after `start`, where one cycle comes: a test that places the cycles itself.
+    bool RecordUntilCycleAt(RecordThread& thread, const std::shared_ptr<RecThreadSlot>& slot,
+                            const platform::SYSTEMTIME& start, double from, double to) {
+        for (double at = from; at < to; at += 1) {
+            SetClockAround(start, at);
+            GrowRecording(slot);
+            thread.Watch();
+        }
+        return RecordingCycleAt(thread, slot, start, to);
+    }
 
     timer_core_test::PrivateHome home_;
     timer_core_test::FakeViewer viewer_{"viewer"};

@@ -272,10 +272,10 @@ TEST_F(RecordingPhaseTest, AProgrammeOnAirWithAnOpenEndIsRecordedUntilTheNextCom
     RecordThread thread(slot);
     const auto plugin = RecordFollowing(thread, slot, before);
     plugin->PublishEvent(WithOpenEnd(EventInfo(Read(live), Read(after))));
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 20 * 60));
+    ASSERT_TRUE(RecordUntilCycleAt(thread, slot, start, 0, 20 * 60));
     EXPECT_EQ(thread.PlannedSeconds(), 30 * 60);
     // Two minutes before the reserved end: five minutes from now, in whole minutes.
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 28 * 60 + 0.5));
+    ASSERT_TRUE(RecordUntilCycleAt(thread, slot, start, 20 * 60 + 1, 28 * 60 + 0.5));
     EXPECT_EQ(thread.PlannedSeconds(), 34 * 60);
     EXPECT_EQ(Read(live).durationMinutes, 34u);
     ASSERT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_LENGTH));
@@ -283,17 +283,17 @@ TEST_F(RecordingPhaseTest, AProgrammeOnAirWithAnOpenEndIsRecordedUntilTheNextCom
     EXPECT_EQ(thread.Period(), 10000u);
     // The next programme waits on it, its start not told.
     plugin->PublishEvent(WithUntoldNextStart(WithOpenEnd(EventInfo(Read(live), Read(after)))));
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 32 * 60 + 30));
+    ASSERT_TRUE(RecordUntilCycleAt(thread, slot, start, 28 * 60 + 1.5, 32 * 60 + 30));
     EXPECT_EQ(thread.PlannedSeconds(), 38 * 60);
     // Its start is told, 20:34:20: from a minute before it, every second.
     ReserveEntry next = Read(after);
     next.start = timer_core::LocalSystemTime(Clock(start) + (34 * 60 + 20) * 10'000'000ull);
     plugin->PublishEvent(WithOpenEnd(EventInfo(Read(live), next)));
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 33 * 60 + 30));
+    ASSERT_TRUE(RecordUntilCycleAt(thread, slot, start, 32 * 60 + 31, 33 * 60 + 30));
     EXPECT_EQ(thread.Period(), 1000u);
     // It comes on: the recording ends with the live programme, 34 min 20 s long.
     plugin->PublishEvent(EventInfo(next, Read(before)));
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 34 * 60 + 21));
+    ASSERT_TRUE(RecordUntilCycleAt(thread, slot, start, 33 * 60 + 31, 34 * 60 + 21));
     EXPECT_EQ(thread.PlannedSeconds(), 34 * 60 + 20);
     ASSERT_TRUE(plugin->Messages().WaitFor(shared::WM_PLUGIN_REC_LENGTH, 3));
     EXPECT_FALSE(CycleAt(thread, start, 34 * 60 + 22));
@@ -351,10 +351,12 @@ TEST_F(RecordingPhaseTest, AnOpenEndIsFollowedSixHoursAtMost) {
     const auto plugin = RecordFollowing(thread, slot, before);
     plugin->PublishEvent(WithOpenEnd(EventInfo(Read(live), Read(before))));
     // Cycles three minutes apart (ten seconds in truth) from the reserved end on.
+    ASSERT_TRUE(RecordUntilCycleAt(thread, slot, start, 0, 25 * 60));
     for (int minute = 28; minute < 6 * 60 + 30; minute += 3)
-        ASSERT_TRUE(RecordingCycleAt(thread, slot, start, minute * 60));
+        ASSERT_TRUE(RecordUntilCycleAt(thread, slot, start, minute * 60 - 179, minute * 60));
     EXPECT_EQ(thread.PlannedSeconds(), 6 * 3600 + 30 * 60);
-    ASSERT_TRUE(RecordingCycleAt(thread, slot, start, 6 * 3600 + 30 * 60 + 0.5));
+    ASSERT_TRUE(RecordUntilCycleAt(thread, slot, start, 6 * 3600 + 28 * 60 + 1,
+                                   6 * 3600 + 30 * 60 + 0.5));
     EXPECT_EQ(thread.PlannedSeconds(), 6 * 3600 + 30 * 60);
     EXPECT_FALSE(CycleAt(thread, start, 6 * 3600 + 30 * 60 + 1.5));
     EXPECT_EQ(Read(live).resultText, L"録画終了 ");
