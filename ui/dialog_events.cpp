@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/process.h"
 #include "ui/dialog.h"
@@ -103,9 +104,18 @@ void Dialog::accept() {
 
 void Dialog::setVisible(bool visible) {
     if (visible && !isVisible()) {
+        if (!std::exchange(fitted_, true)) {
+            FitWorkArea();
+        } else if (hiddenAt_) {
+            // Left to itself the toolkit centres a dialog again whenever it shows, with the frame
+            // it knows by then: the window came back lower than it was.
+            move(*hiddenAt_);
+        }
         // No window of the program has the focus: the user works in another program's.
         setAttribute(Qt::WA_ShowWithoutActivating, platform::StartedByAnotherProgram() &&
                                                        QGuiApplication::focusWindow() == nullptr);
+    } else if (!visible && isVisible()) {
+        hiddenAt_ = pos();
     }
     QDialog::setVisible(visible);
 }
