@@ -171,7 +171,7 @@ class Dialog : public QDialog, public platform::WindowTarget {
     void reject() override;
     void accept() override;
     // A window that shows while its program is in the background (another program started it
-    // and the user has not turned to it yet) does not take the focus. Shown the first time, a
+    // on its own and the user has not turned to it yet) does not take the focus. Shown the first time, a
     // window opens within the work area of its screen (FitWorkArea); shown again after it was
     // hidden (a main window back from its notification icon), it comes back where it was.
     void setVisible(bool visible) override;

@@ -112,7 +112,7 @@ void Dialog::setVisible(bool visible) {
             move(*hiddenAt_);
         }
         // No window of the program has the focus: the user works in another program's.
-        setAttribute(Qt::WA_ShowWithoutActivating, platform::StartedByAnotherProgram() &&
+        setAttribute(Qt::WA_ShowWithoutActivating, platform::StartedInTheBackground() &&
                                                        QGuiApplication::focusWindow() == nullptr);
     } else if (!visible && isVisible()) {
         hiddenAt_ = pos();
