@@ -199,7 +199,9 @@ void Dialog::SetResizable(bool resizable) {
 }
 
 void Dialog::SetClientSize(int width, int height) {
-    if (resizable_) {
+    if (scrolled_ != nullptr) {
+        SetScrolledClientSize(width, height);
+    } else if (resizable_) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         resize(width, height);

@@ -44,6 +44,7 @@
 #include "ui/win_constants.h"
 
 class QEventLoop;
+class QScrollArea;
 
 namespace ui {
 
@@ -171,9 +172,9 @@ class Dialog : public QDialog, public platform::WindowTarget {
     void reject() override;
     void accept() override;
     // A window that shows while its program is in the background (another program started it
-    // on its own and the user has not turned to it yet) does not take the focus. Shown the first time, a
-    // window opens within the work area of its screen (FitWorkArea); shown again after it was
-    // hidden (a main window back from its notification icon), it comes back where it was.
+    // on its own and the user has not turned to it yet) does not take the focus. Shown the first
+    // time, a window opens within the work area of its screen (FitWorkArea); shown again after it
+    // was hidden (a main window back from its notification icon), it comes back where it was.
     void setVisible(bool visible) override;
 
   private:
@@ -186,7 +187,10 @@ class Dialog : public QDialog, public platform::WindowTarget {
     // places the controls), a fixed one shows its client area in a scroll area as large as the
     // room, so that every control, OK included, can be reached.
     void FitWorkArea();
-    void ScrollClient(QSize room);
+    void ScrollClient();
+    // SetClientSize of a dialog whose client area scrolls: the scrolled controls take the size,
+    // the window as much of it as the room allows.
+    void SetScrolledClientSize(int width, int height);
     void ConnectControl(int id, QWidget* control);
     void SendCommand(int id, int code);
     void SendNotify(const Notification& notification);
@@ -206,9 +210,10 @@ class Dialog : public QDialog, public platform::WindowTarget {
     bool minimizeBox_ = false;
     bool closeRemoved_ = false;
     bool screenshotTaken_ = false;
-    bool fitted_ = false;             // FitWorkArea has run (at the first show)
-    std::optional<QPoint> hiddenAt_;  // the frame's position when the window was hidden
-    bool pictureDue_ = false;         // shown, its first picture not taken yet
+    bool fitted_ = false;              // FitWorkArea has run (at the first show)
+    std::optional<QPoint> hiddenAt_;   // the frame's position when the window was hidden
+    QScrollArea* scrolled_ = nullptr;  // holds the controls when the client area scrolls
+    bool pictureDue_ = false;          // shown, its first picture not taken yet
     std::map<int, QWidget*> controls_;
     std::vector<Binding> bindings_;
     std::vector<HandlerEntry> handlers_;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
@@ -151,6 +152,7 @@ void Dialog::hideEvent(QHideEvent* event) {
 
 void Dialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    if (scrolled_ != nullptr) scrolled_->setGeometry(rect());
     if (hwnd_ == 0 || isMinimized()) return;
     const WPARAM kind = isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
     WindowProc(WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(width()), static_cast<WORD>(height())));
