@@ -1,7 +1,8 @@
 // The timer's start with many reservations: from the main window's construction until it is
-// shown with its list filled (Program.txt read and saved back, the overlap check, the list, an
-// empty EPG load and the first tick), for 5,000, 10,000 and 20,000 reservations of a year and more
-// of evening programmes on two channels.
+// shown with its list filled (Program.txt read and saved back, the overlap check and its notice,
+// the list, an empty EPG load and the first tick), for 5,000, 10,000 and 20,000 reservations of a
+// year and more of evening programmes on two channels, and for 30, 1,000 and 200,000 reservations
+// that all overlap.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -49,8 +50,9 @@ class StartWorld {
         std::filesystem::remove_all(root_, ec);
     }
 
-    // Program.txt with that many reservations, from the next day on, none overlapping.
-    void WriteReservations(int count) const {
+    // Program.txt with that many reservations, from the next day on, 53 minutes apart (none
+    // overlapping), or all at one time (0 apart).
+    void WriteReservations(int count, int minutesApart = 53) const {
         const std::uint64_t first =
             timer_core::LocalFileTime(kClockStart) + 24 * timer_core::kFileTimePerHour;
         std::string text;
@@ -58,8 +60,9 @@ class StartWorld {
             timer_core::ReserveEntry entry;
             entry.title = L"連続ドラマ「港町の人々」第" + std::to_wstring(n % 50 + 1) +
                           L"話・波止場の約束【字】";
-            entry.start = timer_core::LocalSystemTime(first + static_cast<std::uint64_t>(n) * 53 *
-                                                                  timer_core::kFileTimePerMinute);
+            entry.start = timer_core::LocalSystemTime(
+                first + static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(minutesApart) *
+                            timer_core::kFileTimePerMinute);
             entry.durationMinutes = 30;
             entry.channelName = n % 2 ? L"みなと総合" : L"さくらテレビ";
             entry.channelValue = n % 2 ? 27 : 22;
@@ -92,10 +95,9 @@ StartWorld& World() {
     return world;
 }
 
-void BM_StartToShownWindow(benchmark::State& state) {
+// The start, the list filled and the overlap notice shown; each iteration starts afresh.
+void StartToShownWindow(benchmark::State& state, int count) {
     StartWorld& world = World();
-    const int count = static_cast<int>(state.range(0));
-    world.WriteReservations(count);
     for (auto _ : state) {
         auto window = std::make_unique<timer_ui::COrvandelDlg>(world.IniPath());
         window->Manager().SetRecordProcedure({});  // nothing is recorded
@@ -114,10 +116,30 @@ void BM_StartToShownWindow(benchmark::State& state) {
     }
     state.counters["reservations"] = count;
 }
+
+void BM_StartToShownWindow(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    World().WriteReservations(count);
+    StartToShownWindow(state, count);
+}
 BENCHMARK(BM_StartToShownWindow)
     ->Arg(5'000)
     ->Arg(10'000)
     ->Arg(20'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Every reservation at one time on the one tuner: the overlap notice is built for n (n - 1) / 2
+// pairs and shows the first of them.
+void BM_StartWithEveryReservationOverlapping(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    World().WriteReservations(count, 0);
+    StartToShownWindow(state, count);
+}
+BENCHMARK(BM_StartWithEveryReservationOverlapping)
+    ->Arg(30)
+    ->Arg(1'000)
+    ->Arg(200'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -167,16 +167,26 @@ SpawnRequest BuildRequest(std::wstring_view applicationName, std::wstring_view c
 
 // Set in the environment of every child CreateProcessW starts (the starting process's id).
 constexpr std::string_view kStartedByVariable = "ORVANDEL_STARTED_BY";
+// Set ("1") in the environment of a child CreateBackgroundProcessW starts, and of no other.
+constexpr std::string_view kBackgroundVariable = "ORVANDEL_STARTED_IN_BACKGROUND";
 
-// The inherited environment, with the note that a program started the child.
+// Whether the start under way on this thread is CreateBackgroundProcessW's.
+thread_local bool backgroundStart = false;
+
+// The inherited environment, with the note that a program started the child, and, for a start
+// in the background, that note as well (never one inherited: a viewer started in the background
+// starts the EPG viewer application at the user's request).
 std::vector<std::string> ChildEnvironment() {
     std::vector<std::string> entries;
-    const std::string prefix = std::string(kStartedByVariable) + "=";
+    const std::string startedBy = std::string(kStartedByVariable) + "=";
+    const std::string background = std::string(kBackgroundVariable) + "=";
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::string_view(*entry).substr(0, prefix.size()) != prefix)
-            entries.emplace_back(*entry);
+        const std::string_view variable(*entry);
+        if (!variable.starts_with(startedBy) && !variable.starts_with(background))
+            entries.emplace_back(variable);
     }
-    entries.push_back(prefix + std::to_string(::getpid()));
+    entries.push_back(startedBy + std::to_string(::getpid()));
+    if (backgroundStart) entries.push_back(background + "1");
     return entries;
 }
 
@@ -281,8 +291,16 @@ BOOL CreateProcessW(std::wstring_view applicationName, std::wstring_view command
     return TRUE;
 }
 
-bool StartedByAnotherProgram() {
-    return std::getenv(std::string(kStartedByVariable).c_str()) != nullptr;
+BOOL CreateBackgroundProcessW(std::wstring_view applicationName, std::wstring_view commandLine,
+                              std::wstring_view currentDirectory, DWORD* processId) {
+    backgroundStart = true;
+    const BOOL started = CreateProcessW(applicationName, commandLine, currentDirectory, processId);
+    backgroundStart = false;
+    return started;
+}
+
+bool StartedInTheBackground() {
+    return std::getenv(std::string(kBackgroundVariable).c_str()) != nullptr;
 }
 
 BOOL TerminateProcess(DWORD processId, UINT /*exitCode*/) {

@@ -23,10 +23,15 @@ namespace platform {
 BOOL CreateProcessW(std::wstring_view applicationName, std::wstring_view commandLine,
                     std::wstring_view currentDirectory, DWORD* processId);
 
-// Every child started this way learns that a program started it (StartedByAnotherProgram): no
-// person turned to it, so, as Windows lets no background process take the foreground, its
-// windows do not take the focus from the window the user works in.
-bool StartedByAnotherProgram();
+// CreateProcessW for a program the caller starts on its own, not at the user's request (the
+// viewers the timer starts for its recordings and the EPG acquisition): the child learns that it
+// runs in the background (StartedInTheBackground), so that, as Windows lets no background process
+// take the foreground, its windows do not take the focus from the window the user works in. A
+// program CreateProcessW starts (the EPG viewer application the user starts with a button) comes
+// to the front as usual, also when its starter runs in the background itself.
+BOOL CreateBackgroundProcessW(std::wstring_view applicationName, std::wstring_view commandLine,
+                              std::wstring_view currentDirectory, DWORD* processId);
+bool StartedInTheBackground();
 
 // Ends the process at once (SIGKILL). The exit code cannot be passed on Linux: the process ends
 // by the signal. FALSE when there is no such process or it may not be signalled.

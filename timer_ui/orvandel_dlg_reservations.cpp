@@ -23,6 +23,11 @@ std::vector<ReserveRow> CollectRows(timer_core::TimerManager& manager) {
     return rows;
 }
 
+// The overlapping pairs the notice lists; the count of the others follows them. Hundreds of
+// reservations at one time give hundreds of thousands of pairs, which nobody reads and whose text
+// alone took gigabytes.
+constexpr std::size_t kOverlapPairsShown = 200;
+
 }  // namespace
 
 int COrvandelDlg::LoadReservations() {
@@ -61,7 +66,7 @@ int COrvandelDlg::ReadReservations(bool merge) {
 
 void COrvandelDlg::ShowOverlaps() {
     std::wstring report;
-    if (timerManager_->CheckOverlaps(&report) == 0) messageBox_.Show(report);
+    if (timerManager_->CheckOverlaps(&report, kOverlapPairsShown) == 0) messageBox_.Show(report);
 }
 
 void COrvandelDlg::FillReserveList() {

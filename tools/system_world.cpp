@@ -120,6 +120,7 @@ bool SystemWorld::Prepare() {
     WriteRegistry();
     WriteTimerSettings();
     WriteTimerFiles();
+    if (*options_.offscreen) WriteOffscreenScreen();
     // The world keeps a debug log even when no program writes a line to it.
     std::ofstream(DebugLog(), std::ios::app).flush();
     if (options_.simulatedDiskBytes) SetSimulatedDiskBytes(*options_.simulatedDiskBytes);
@@ -139,6 +140,15 @@ void SystemWorld::JoinOrMakeNamespace() const {
 bool SystemWorld::CopyProgram() const {
     fs::create_directories(OrvandelPath().parent_path());
     return LinkOrCopy(options_.binFolder / "Orvandel", OrvandelPath());
+}
+
+void SystemWorld::WriteOffscreenScreen() const {
+    // The offscreen platform's own screen is 800 x 800, smaller than the windows a desktop shows
+    // whole (they would open narrowed, or their contents scrolled).
+    std::ofstream(OffscreenScreenFile(), std::ios::trunc)
+        << R"({"screens": [{"name": "offscreen", "x": 0, "y": 0, "width": 1920, )"
+        << R"("height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})"
+        << "\n";
 }
 
 void SystemWorld::WriteViewerSettings() const {
@@ -224,7 +234,8 @@ std::vector<std::string> SystemWorld::ChildEnvironment() {
         options_.simulatedDiskBytes ? "ORVANDEL_SIM_DISK=" + SimulatedDiskFile().string()
                                     : "ORVANDEL_SIM_DISK",
     };
-    if (*options_.offscreen) changes.push_back("QT_QPA_PLATFORM=offscreen");
+    if (*options_.offscreen)
+        changes.push_back("QT_QPA_PLATFORM=offscreen:configfile=" + OffscreenScreenFile().string());
     return changes;
 }
 

@@ -218,10 +218,13 @@ class SystemWorld {
     std::filesystem::path OutputFile() const { return root_ / "output.log"; }
     std::filesystem::path PictureFolder() const { return root_ / "pictures"; }
     std::filesystem::path SimulatedDiskFile() const { return root_ / "disk-size.txt"; }
+    // The screen of the programs when they run offscreen.
+    std::filesystem::path OffscreenScreenFile() const { return root_ / "screen.json"; }
 
   private:
     void JoinOrMakeNamespace() const;
     bool CopyProgram() const;
+    void WriteOffscreenScreen() const;
     void WriteViewerSettings() const;
     void WriteRegistry() const;
     void WriteTimerSettings() const;

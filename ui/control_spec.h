@@ -46,7 +46,6 @@ inline constexpr unsigned Number = 0x80;
 namespace dialog_style {
 inline constexpr unsigned Resizable = 0x01;    // sizing border (can be changed at run time)
 inline constexpr unsigned MinimizeBox = 0x02;  // the frame offers minimising
-inline constexpr unsigned TopMost = 0x04;      // in front of every window without this style
 }  // namespace dialog_style
 
 struct ControlSpec {

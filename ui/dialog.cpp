@@ -34,7 +34,6 @@ Dialog::Dialog(const DialogTemplate& dialogTemplate) : QDialog(nullptr) {
     InstallToolkitTranslations();
     resizable_ = (dialogTemplate.style & dialog_style::Resizable) != 0;
     minimizeBox_ = (dialogTemplate.style & dialog_style::MinimizeBox) != 0;
-    topMost_ = (dialogTemplate.style & dialog_style::TopMost) != 0;
     setFont(DefaultDialogFont());
     setWindowTitle(ToQString(dialogTemplate.caption));
     ApplyWindowFlags();
@@ -200,7 +199,9 @@ void Dialog::SetResizable(bool resizable) {
 }
 
 void Dialog::SetClientSize(int width, int height) {
-    if (resizable_) {
+    if (scrolled_ != nullptr) {
+        SetScrolledClientSize(width, height);
+    } else if (resizable_) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         resize(width, height);
@@ -220,7 +221,6 @@ void Dialog::ApplyWindowFlags() {
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
     if (minimizeBox_) flags |= Qt::WindowMinimizeButtonHint;
     if (!closeRemoved_) flags |= Qt::WindowCloseButtonHint;
-    if (topMost_) flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     if (wasVisible) show();  // changing the flags hides a window
 }

@@ -26,7 +26,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -42,6 +44,7 @@
 #include "ui/win_constants.h"
 
 class QEventLoop;
+class QScrollArea;
 
 namespace ui {
 
@@ -169,7 +172,9 @@ class Dialog : public QDialog, public platform::WindowTarget {
     void reject() override;
     void accept() override;
     // A window that shows while its program is in the background (another program started it
-    // and the user has not turned to it yet) does not take the focus.
+    // on its own and the user has not turned to it yet) does not take the focus. Shown the first
+    // time, a window opens within the work area of its screen (FitWorkArea); shown again after it
+    // was hidden (a main window back from its notification icon), it comes back where it was.
     void setVisible(bool visible) override;
 
   private:
@@ -178,6 +183,14 @@ class Dialog : public QDialog, public platform::WindowTarget {
     bool CreateHandle(HWND owner, bool visible);
     void DestroyHandle();
     void ApplyWindowFlags();
+    // A window larger than the work area's room: a resizable one is made smaller (its OnSize
+    // places the controls), a fixed one shows its client area in a scroll area as large as the
+    // room, so that every control, OK included, can be reached.
+    void FitWorkArea();
+    void ScrollClient();
+    // SetClientSize of a dialog whose client area scrolls: the scrolled controls take the size,
+    // the window as much of it as the room allows.
+    void SetScrolledClientSize(int width, int height);
     void ConnectControl(int id, QWidget* control);
     void SendCommand(int id, int code);
     void SendNotify(const Notification& notification);
@@ -195,10 +208,12 @@ class Dialog : public QDialog, public platform::WindowTarget {
     int result_ = IDCANCEL;
     bool resizable_ = false;
     bool minimizeBox_ = false;
-    bool topMost_ = false;
     bool closeRemoved_ = false;
     bool screenshotTaken_ = false;
-    bool pictureDue_ = false;  // shown, its first picture not taken yet
+    bool fitted_ = false;              // FitWorkArea has run (at the first show)
+    std::optional<QPoint> hiddenAt_;   // the frame's position when the window was hidden
+    QScrollArea* scrolled_ = nullptr;  // holds the controls when the client area scrolls
+    bool pictureDue_ = false;          // shown, its first picture not taken yet
     std::map<int, QWidget*> controls_;
     std::vector<Binding> bindings_;
     std::vector<HandlerEntry> handlers_;

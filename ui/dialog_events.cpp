@@ -8,11 +8,13 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/process.h"
 #include "ui/dialog.h"
@@ -103,9 +105,18 @@ void Dialog::accept() {
 
 void Dialog::setVisible(bool visible) {
     if (visible && !isVisible()) {
+        if (!std::exchange(fitted_, true)) {
+            FitWorkArea();
+        } else if (hiddenAt_) {
+            // Left to itself the toolkit centres a dialog again whenever it shows, with the frame
+            // it knows by then: the window came back lower than it was.
+            move(*hiddenAt_);
+        }
         // No window of the program has the focus: the user works in another program's.
-        setAttribute(Qt::WA_ShowWithoutActivating, platform::StartedByAnotherProgram() &&
+        setAttribute(Qt::WA_ShowWithoutActivating, platform::StartedInTheBackground() &&
                                                        QGuiApplication::focusWindow() == nullptr);
+    } else if (!visible && isVisible()) {
+        hiddenAt_ = pos();
     }
     QDialog::setVisible(visible);
 }
@@ -141,6 +152,7 @@ void Dialog::hideEvent(QHideEvent* event) {
 
 void Dialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    if (scrolled_ != nullptr) scrolled_->setGeometry(rect());
     if (hwnd_ == 0 || isMinimized()) return;
     const WPARAM kind = isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
     WindowProc(WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(width()), static_cast<WORD>(height())));

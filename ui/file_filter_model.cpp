@@ -41,6 +41,25 @@ bool FileFilterModel::filterAcceptsRow(int row, const QModelIndex& parent) const
     return Lists(FileAt(sourceModel()->index(row, 0, parent)));
 }
 
+bool FileFilterModel::ListsPrograms(std::wstring_view patterns) {
+    return ToQString(patterns).trimmed().compare(QLatin1String("*.exe"), Qt::CaseInsensitive) == 0;
+}
+
+QString FileFilterModel::ProgramsText() {
+    return QStringLiteral("実行ファイル");
+}
+
+QVariant FileFilterModel::data(const QModelIndex& index, int role) const {
+    // The file-system model's columns: name, size, type, date.
+    constexpr int kTypeColumn = 2;
+    if (index.isValid() && index.column() == kTypeColumn && role == Qt::DisplayRole) {
+        const QFileInfo file = FileAt(mapToSource(index));
+        if (file.isDir()) return QStringLiteral("フォルダー");
+        if (file.isFile() && file.isExecutable()) return ProgramsText();
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
 Qt::ItemFlags FileFilterModel::flags(const QModelIndex& index) const {
     // The file-system model greys out what its own reading of the filter does not match.
     Qt::ItemFlags flags = QSortFilterProxyModel::flags(index);

@@ -1,8 +1,10 @@
 // The window of a message box: the text, an icon when the type names one, and an OK button. A
 // modal box ends with IDOK however it is closed; a non-blocking box owns itself and is deleted
 // once closed (OK, Enter, Escape, the close box, or WM_QUIT / WM_CLOSE posted to it). A modal
-// box stays in front of its owner; a non-blocking box has none and stays in front of every
-// window, so that a click on the program's other windows does not bury it unread.
+// box stays in front of its owner; a non-blocking box has none and comes back in front whenever
+// another window of its program becomes active, so that a click on the program's other windows
+// does not bury it unread, while the windows of other programs may cover it. A box fits the work
+// area of the screen: a text taller than that scrolls in a read-only field above the OK button.
 #pragma once
 
 #include <string>

@@ -2,7 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeView>
 
 #include "ui/answer_hook.h"
 #include "ui/dialog.h"
@@ -29,11 +31,16 @@ AnswerHook<FontPickerRequest, std::optional<FontChoice>>& FontHook() {
     return hook;
 }
 
-// Qt takes a filter's patterns from the parentheses at its end: "exe files (*.exe)" already has
-// them; another description gets them appended.
+// Qt takes a filter's patterns from the parentheses at its end: "All files (*.*)" already has
+// them; another description gets them appended. The programs' filter ("*.exe") is named for what
+// it lists here, the files that may be run, which have no extension.
 QStringList QtFilters(const std::vector<FileFilter>& filters) {
     QStringList parts;
     for (const FileFilter& filter : filters) {
+        if (FileFilterModel::ListsPrograms(filter.pattern)) {
+            parts << FileFilterModel::ProgramsText();
+            continue;
+        }
         QString patterns = ToQString(filter.pattern);
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         const QString description = ToQString(filter.description);
@@ -86,6 +93,11 @@ std::optional<std::wstring> GetOpenFileName(HWND owner, const std::vector<FileFi
     };
     QObject::connect(&picker, &QFileDialog::filterSelected, listed, choose);
     choose(picker.selectedNameFilter());
+    // The type column as wide as the names the filter gives folders and programs.
+    if (auto* details = picker.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        details->header()->resizeSection(
+            2, details->fontMetrics().horizontalAdvance(FileFilterModel::ProgramsText()) + 24);
+    }
     return RunFileDialog(picker);
 }
 

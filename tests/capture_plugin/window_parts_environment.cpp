@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/known_folders.h"
 #include "platform/utf8.h"
+#include "tests/support/offscreen_screen.h"
 #include "tests/support/qt_event_loop.h"
 #include "ui/message_box.h"
 
@@ -54,7 +55,8 @@ class WindowPartsEnvironment : public ::testing::Environment {
             std::filesystem::remove_all(runtimeAtExit, ec);
         });
         ::setenv("ORVANDEL_NAMESPACE", ("plugparts" + std::to_string(::getpid())).c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::unsetenv("QT_QPA_PLATFORM");
+        test_support::UseOffscreenScreen(runtime_ / "screen.json");
         ::setenv("ORVANDEL_DEBUG_LOG", DebugLogPath().c_str(), 1);
         ::setenv("ORVANDEL_SIM_CLOCK",
                  platform::FormatSimClockSetting(ClockStart(), kClockRate).c_str(), 1);

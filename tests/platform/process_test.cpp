@@ -21,6 +21,7 @@
 #include "tests/support/helper_process.h"
 #include "tests/support/other_user.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/services_helper.h"
 #include "tests/support/wait_until.h"
 
@@ -88,14 +89,22 @@ TEST_F(ProcessTest, StartsTheProgramDirectlyInItsWorkingFolderWithItsArguments) 
     EXPECT_FALSE(CreateProcessW(sandbox.Wide("missing"), L" x", L"", &pid));
 }
 
-// A program started by another is in the background (its windows leave the focus where it is);
-// one the user starts is not.
-TEST_F(ProcessTest, AChildLearnsThatAProgramStartedIt) {
+// A program another starts on its own is in the background (its windows leave the focus where
+// it is); one started at the user's request is not, also when its starter runs in the background
+// itself (the EPG viewer application a viewer's plug-in starts).
+TEST_F(ProcessTest, AChildLearnsWhoStartedItAndWhetherInTheBackground) {
+    const std::string self = "started by " + std::to_string(::getpid());
     DWORD pid = 0;
-    ASSERT_TRUE(CreateProcessW(helper, L" started-by " + sandbox.Wide("by.txt"), L"", &pid));
+    ASSERT_TRUE(
+        CreateBackgroundProcessW(helper, L" started-by " + sandbox.Wide("by.txt"), L"", &pid));
     EXPECT_EQ(test_support::FinishServicesHelper(pid), 0);
-    EXPECT_EQ(Lines("by.txt"),
-              std::vector<std::string>{"started by " + std::to_string(::getpid())});
+    EXPECT_EQ(Lines("by.txt"), std::vector<std::string>{self + " in the background"});
+
+    test_support::ScopedEnvironment env;
+    env.Set("ORVANDEL_STARTED_IN_BACKGROUND", "1");
+    ASSERT_TRUE(CreateProcessW(helper, L" started-by " + sandbox.Wide("user.txt"), L"", &pid));
+    EXPECT_EQ(test_support::FinishServicesHelper(pid), 0);
+    EXPECT_EQ(Lines("user.txt"), std::vector<std::string>{self});
 }
 
 TEST_F(ProcessTest, WithoutApplicationNameTheProgramComesFromTheCommandLine) {

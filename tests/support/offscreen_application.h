@@ -1,7 +1,7 @@
-// For the dialog test programs: the Qt application they run in, offscreen (unless QT_QPA_PLATFORM
-// names another platform), in a private runtime folder and namespace, on a simulated clock, with
-// waits that run its event loop. A program's test environment makes one in SetUp and drops it in
-// TearDown.
+// For the dialog test programs: the Qt application they run in, offscreen on a desktop-sized
+// screen (unless QT_QPA_PLATFORM names another platform), in a private runtime folder and
+// namespace, on a simulated clock, with waits that run its event loop. A program's test
+// environment makes one in SetUp and drops it in TearDown.
 #pragma once
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "tests/support/offscreen_screen.h"
 #include "tests/support/private_runtime.h"
 #include "tests/support/qt_event_loop.h"
 
@@ -21,8 +22,7 @@ class OffscreenApplication {
     OffscreenApplication(std::string programName, const platform::SYSTEMTIME& clockStart,
                          double clockRate, const QString& applicationName)
         : programName_(std::move(programName)) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        UsePrivateRuntime();
+        UseOffscreenScreen(UsePrivateRuntime() / "screen.json");
         ::setenv("ORVANDEL_SIM_CLOCK",
                  platform::FormatSimClockSetting(clockStart, clockRate).c_str(), 1);
         argv_[0] = programName_.data();

@@ -187,9 +187,10 @@ int CountDebugLines(TimerWorld& world, const std::function<bool(const std::strin
 
 // Plug-ins without a capture folder refuse the collection. Each is asked once and shows its box
 // once; its viewer stays open (and its box with it) until the user has answered the box, and is
-// then closed at the next poll. The run ends with a reload: no viewer keeps its tuner, and the
-// debug log says why the day failed.
-TEST(EndToEndEpgAcquisitionTest, PlugInsWithoutACaptureFolderStayOpenUntilTheirBoxIsAnswered) {
+// then closed at the next poll, or, unanswered, after the few minutes a user at the machine takes
+// to read it. The run ends with a reload: no viewer keeps its tuner, and the debug log says why
+// the day failed.
+TEST(EndToEndEpgAcquisitionTest, PlugInsWithoutACaptureFolderStayOpenForTheUserToReadWhy) {
     TimerWorldOptions options = AcquisitionAtFour();
     options.viewer.captureFolder = false;
     TimerWorld world(options);
@@ -202,21 +203,32 @@ TEST(EndToEndEpgAcquisitionTest, PlugInsWithoutACaptureFolderStayOpenUntilTheirB
     // their boxes open.
     ASSERT_TRUE(test_support::WaitUntil([&] { return CountDebugLines(world, kept) == 2; },
                                         world.RealMs(120000)));
+    const platform::SYSTEMTIME refused = world.Now();
     const std::vector<platform::DWORD> viewers = world.ViewerPids();
     ASSERT_EQ(viewers.size(), 2u);
     EXPECT_EQ(world.MessageCount(timer_core::WM_EPG_ACQUIRED), 0);
-    for (const platform::DWORD pid : viewers) {
-        const platform::HWND box = timer_core::WindowOfPlugin(pid);
-        ASSERT_NE(box, 0u);
-        EXPECT_TRUE(platform::PostMessageW(box, platform::WM_CLOSE, 0, 0));  // the user's OK
-    }
-    const auto acquired =
-        world.WaitForMessage(timer_core::WM_EPG_ACQUIRED, 1, world.RealMs(120000));
+    for (const platform::DWORD pid : viewers)
+        EXPECT_NE(timer_core::WindowOfPlugin(pid), 0u);
+    // The user's OK on the first box only.
+    EXPECT_TRUE(
+        platform::PostMessageW(timer_core::WindowOfPlugin(viewers[0]), platform::WM_CLOSE, 0, 0));
+    ASSERT_TRUE(
+        test_support::WaitUntil([&] { return world.ViewerPids().size() == 1; }, kBusyMachineMs));
+    EXPECT_LT(ClockSecondsBetween(refused, world.Now()), 30.0);
+    EXPECT_EQ(world.ViewerPids(), std::vector<platform::DWORD>{viewers[1]});
+    const auto acquired = world.WaitForMessage(timer_core::WM_EPG_ACQUIRED, 1, kBusyMachineMs);
     ASSERT_TRUE(acquired.has_value());
+    EXPECT_GE(ClockSecondsBetween(refused, *acquired), 170.0);
+    EXPECT_LT(ClockSecondsBetween(refused, *acquired), 210.0);
     EXPECT_TRUE(world.ViewerPids().empty());
     world.Stop();
     EXPECT_EQ(world.MessageCount(timer_core::WM_EPG_ACQUIRED), 1);
     EXPECT_EQ(CountDebugLines(world, kept), 2);
+    EXPECT_EQ(CountDebugLines(world,
+                              [](const std::string& line) {
+                                  return line.ends_with(" is closed unanswered after 180 s");
+                              }),
+              1);
     EXPECT_EQ(CountDebugLines(world,
                               [](const std::string& line) {
                                   return line ==

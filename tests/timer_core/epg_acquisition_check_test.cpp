@@ -20,6 +20,7 @@
 #include "tests/timer_core/scheduler_fixture.h"
 #include "timer_core/recording/friio_view_launcher.h"
 #include "timer_core/recording/friio_view_processes.h"
+#include "timer_core/recording/tuner_needed.h"
 #include "timer_core/scheduling/reserve_time.h"
 
 namespace scheduler_test {
@@ -130,6 +131,27 @@ TEST_F(EpgAcquisitionCheckTest, AReservationWithinNinetyMinutesAfterTheTimeDecli
     platform::Sleep(3000);
     EXPECT_EQ(manager_.CheckEpgAcquisition(), 1);
     EXPECT_THAT(DelaysOnceThere(1), ::testing::ElementsAre(DelayOf(60)));
+}
+
+// A viewer the acquisition keeps open (a refusing plug-in's box) must be gone when the record
+// threads need its tuners: from the final minute before the next recording of its group, which
+// is the one on air when a recording runs.
+TEST_F(EpgAcquisitionCheckTest, AGroupsTunersAreNeededFromTheFinalMinuteBeforeItsNextRecording) {
+    Ini(L"SET", L"StartSec", L"15");
+    manager_.LoadSettings();
+    SetClock(Today(4, 0));
+    const auto neededAt = [&](int group) {
+        return timer_core::FinalMinuteOfNextRecording(manager_, group,
+                                                      timer_core::LocalNowFileTime());
+    };
+    EXPECT_EQ(neededAt(1), std::nullopt);
+    Add(L"昨夜の番組", Today(3, 0), 30);
+    Add(L"朝の番組", Today(4, 30), 30);
+    Add(L"朝の衛星番組", Today(4, 10), 30, 3, kSoraBs);
+    EXPECT_EQ(neededAt(1), timer_core::LocalFileTime(Today(4, 28, 40)));  // less 15 + 5 + 60 s
+    EXPECT_EQ(neededAt(2), timer_core::LocalFileTime(Today(4, 8, 40)));
+    Add(L"深夜の番組", Today(3, 50), 30);
+    EXPECT_EQ(neededAt(1), timer_core::LocalFileTime(Today(3, 48, 40)));
 }
 
 TEST_F(EpgAcquisitionCheckTest, ARunningViewerDeclinesIt) {

@@ -33,6 +33,10 @@ class ScriptedPort : public EpgAcquisitionPort {
     std::map<platform::DWORD, std::deque<std::optional<std::int32_t>>> statuses;
     // Whether a viewer's plug-in shows a window, read by read as the statuses are.
     std::map<platform::DWORD, std::deque<bool>> pluginWindows;
+    // The clock (ms) at which the final minute before the next recording of each kind's tuners
+    // begins; nullopt: no recording ahead.
+    std::optional<std::int64_t> terrestrialNeededAt;
+    std::optional<std::int64_t> satelliteNeededAt;
     // The pause (counted from 1) that the stop cuts short; 0: never stopped.
     int stopAtPause = 0;
     Log log;
@@ -76,6 +80,13 @@ class ScriptedPort : public EpgAcquisitionPort {
         if (shown) Note("window shown", pid);
         return shown;
     }
+    std::uint64_t NowMs() override { return now_; }
+    std::optional<std::int64_t> MsUntilTunersNeeded(bool terrestrial) override {
+        const std::optional<std::int64_t>& at =
+            terrestrial ? terrestrialNeededAt : satelliteNeededAt;
+        if (!at) return std::nullopt;
+        return *at - static_cast<std::int64_t>(now_);
+    }
     void TerminateViewer(platform::DWORD pid) override {
         if (pid == 0) return;
         Note("terminate", pid);
@@ -89,6 +100,7 @@ class ScriptedPort : public EpgAcquisitionPort {
     void Debug(const std::wstring& line) override { debug.push_back(line); }
     bool Pause(platform::DWORD ms) override {
         log.push_back("pause " + std::to_string(ms));
+        now_ += ms;
         if (++pauses_ == stopAtPause) stopped_ = true;
         return stopped_;
     }
@@ -115,6 +127,7 @@ class ScriptedPort : public EpgAcquisitionPort {
     }
 
     std::set<platform::DWORD> running_;
+    std::uint64_t now_ = 0;  // ms: the pauses so far
     int pauses_ = 0;
     bool stopped_ = false;
 };
@@ -383,6 +396,58 @@ TEST(EpgAcquisitionRunTest, ARefusingPlugInsViewerStaysOpenUntilItsBoxIsAnswered
                   L"window",
                   L"EPG acquisition: the collection on FriioView 100 failed or was refused "
                   L"(Status 2)"}));
+}
+
+// Nobody may be at the machine to answer the box: the viewer keeps its tuner no longer than the
+// few minutes a user takes to read it, and never into the final minute before a recording of its
+// tuner group. A finished collection's viewer is closed at once whatever its plug-in shows (its
+// settings, say).
+TEST(EpgAcquisitionRunTest, AnUnansweredBoxHoldsItsViewerOnlyForAWhile) {
+    // A terrestrial viewer that comes up after 4 s, is asked at 14 s and refuses at 24 s with its
+    // box open (for good: the stop after a hundred pauses ends a run that waits for ever).
+    const auto refusing = [](Script statuses) {
+        ScriptedPort port;
+        port.tuners = {1, 0};
+        port.kindOfDevice = {{0, 1}};
+        port.statuses[100] = std::move(statuses);
+        port.pluginWindows[100] = {true};
+        port.stopAtPause = 100;
+        return port;
+    };
+    // The clock (ms) at which the run asks the viewer to close; -1: never.
+    const auto closedAt = [](ScriptedPort& port) {
+        RunEpgAcquisition(port, 0);
+        std::int64_t now = 0;
+        for (const std::string& line : port.log) {
+            if (line.starts_with("pause ")) now += std::stoll(line.substr(6));
+            if (line == "0x434 100") return now;
+        }
+        return std::int64_t{-1};
+    };
+    ScriptedPort unanswered = refusing(Script{0, 2});
+    EXPECT_EQ(closedAt(unanswered), 24000 + std::int64_t{kEpgUserReadingMs});
+    EXPECT_EQ(unanswered.Count("0x474"), 1);
+    EXPECT_EQ(unanswered.debug[1],
+              L"EPG acquisition: FriioView 100 is closed unanswered after 180 s");
+
+    // The final minute before a terrestrial recording begins at 70 s: closed at 54 s, the last
+    // poll that leaves the time of a poll and of a close before it. A BS/CS recording does not
+    // need the terrestrial tuner.
+    ScriptedPort recording = refusing(Script{0, 2});
+    recording.terrestrialNeededAt = 70000;
+    recording.satelliteNeededAt = 30000;
+    EXPECT_EQ(closedAt(recording), 54000);
+    EXPECT_EQ(recording.debug[1],
+              L"EPG acquisition: FriioView 100 is closed unanswered: a recording on its tuners "
+              L"comes");
+    ScriptedPort due = refusing(Script{0, 2});
+    due.terrestrialNeededAt = 0;
+    EXPECT_EQ(closedAt(due), 24000);
+    EXPECT_EQ(due.debug.size(), 1u);  // only that the collection was refused
+
+    ScriptedPort finished = refusing(Script{0, 1, 3});
+    EXPECT_EQ(closedAt(finished), 34000);
+    EXPECT_EQ(finished.Count("window shown 100"), 0);
 }
 
 // Each way a run fails leaves one debug line that says what went wrong; a run that succeeds

@@ -57,6 +57,8 @@ TEST_F(FriioViewLauncherTest, CommandLinesCarryTheChannelTheRecordingAndTheDevic
 
     EXPECT_EQ(launcher.StartForEpg(3), 1);
     EXPECT_EQ(Started(viewer), (Lines{folder, "-n", "-o", "3"}));
+    // The timer starts them on its own: their windows leave the focus where the user works.
+    EXPECT_EQ(viewer.Report("background.txt"), Lines{"in the background"});
 }
 
 // A viewer's start costs real time whatever the clock's rate. The timed EPG acquisition gives a

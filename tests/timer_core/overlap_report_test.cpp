@@ -2,6 +2,7 @@
 // groups, and the time functions behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -99,6 +100,68 @@ TEST_F(OverlapReportTest, AReservationFiledAMinuteEarlyIsStillFoundAfterItsPrede
               L"深夜劇場\r\n"
               L"2026/12/04(金) 20:59～21:29 深夜劇場 と 2026/12/04(金) 21:00～21:30 港町ドラマ\r\n"
               L"の時間が重なっています\r\n");
+}
+
+// A report for the user lists so many pairs and counts the others in one line: the pairs grow
+// with the square of the reservations at one time.
+TEST_F(OverlapReportTest, AShortReportListsSoManyPairsAndCountsTheRest) {
+    SetClock(Today(12, 0));
+    for (const wchar_t* title : {L"一の番組", L"二の番組", L"三の番組", L"四の番組"})
+        Add(title, Today(20, 0), 30);
+    std::wstring shortened;
+    EXPECT_EQ(manager_.CheckOverlaps(&shortened, 2), 0);
+    const std::wstring range = L"2026/12/04(金) 20:00～20:30 ";
+    EXPECT_EQ(shortened, range + L"一の番組 と " + range + L"二の番組\r\n" + range +
+                             L"一の番組 と " + range +
+                             L"三の番組\r\nほか4組\r\nの時間が重なっています\r\n");
+    std::wstring whole;
+    EXPECT_EQ(manager_.CheckOverlaps(&whole, 6), 0);
+    EXPECT_EQ(whole, Report(manager_));
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), L'\n'), 7);
+}
+
+// The count of the pairs left out agrees with the lines of the whole report, for a hand-made
+// mixture of groups, tuner counts, ended, postponed and re-filed reservations; and thousands of
+// reservations at one time are counted without being walked pair by pair.
+TEST_F(OverlapReportTest, ThePairsLeftOutAreCountedExactly) {
+    Tuners(2, 1);
+    SetClock(Today(12, 0));
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int n = 0; n < 300; ++n) {
+        const std::int32_t channels[] = {kMinato, kSakura, kSoraBs, kUmiCs};
+        const auto entry = Add(L"番組" + std::to_wstring(n),
+                               Today(11 + static_cast<int>(next(10)), static_cast<int>(next(60))),
+                               15 + next(90), 3, channels[next(4)]);
+        const std::lock_guard lock(manager_.DataLock());
+        if (next(10) == 0) entry->postponed = 1;
+        if (next(20) == 0) manager_.RekeyReserve(entry.get());
+    }
+    const std::wstring whole = Report(manager_);
+    const auto lines = std::count(whole.begin(), whole.end(), L'\n') - 1;
+    ASSERT_GT(lines, 100);
+    std::wstring shortened;
+    manager_.CheckOverlaps(&shortened, 40);
+    EXPECT_EQ(shortened.substr(0, shortened.find(L"ほか")),
+              whole.substr(0, shortened.find(L"ほか")));
+    EXPECT_NE(shortened.find(L"\r\nほか" + std::to_wstring(lines - 40) + L"組\r\nの時間が"),
+              std::wstring::npos);
+
+    {
+        const std::lock_guard lock(manager_.DataLock());
+        for (int n = 0; n < 20000; ++n) {
+            const ReserveEntry entry = NewEntry(L"同じ時間の番組", Today(23, 0), 30, 3, kMinato);
+            manager_.Reservations().Add(&entry, 0);
+        }
+    }
+    // Each of them but the last two has at least the two tuners' worth of later ones.
+    const long long atOneTime = 19999LL * 20000 / 2 - 1;
+    manager_.CheckOverlaps(&shortened, 1);
+    EXPECT_NE(shortened.find(L"\r\nほか" + std::to_wstring(lines + atOneTime - 1) + L"組\r\n"),
+              std::wstring::npos);
 }
 
 TEST(ReserveTimeTest, EndTimesAddUnsignedMinutesAndSecondsAcrossDays) {

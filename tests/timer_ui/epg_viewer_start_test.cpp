@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/paths.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/timer_ui/main_window_fixture.h"
 #include "timer_ui/epg_viewer_start.h"
 
@@ -45,12 +46,15 @@ class EpgViewerStartTest : public MainWindowTest {
         friio_ = PrivateRoot() / "work" / "friio";
         fs::create_directories(friio_);
         out_ = PrivateRoot() / "work" / "args.txt";
+        background_ = PrivateRoot() / "work" / "background.txt";
         const fs::path temporary = PrivateRoot() / "work" / "args.tmp";
-        // A viewer that writes its working folder and arguments, one a line.
-        viewer_ = WorkFile("epg viewer",
-                           "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" +
-                               temporary.string() + "'\nmv '" + temporary.string() + "' '" +
-                               out_.string() + "'\n");
+        // A viewer that writes whether it was started in the background, and its working folder
+        // and arguments, one a line.
+        viewer_ = WorkFile(
+            "epg viewer",
+            "#!/bin/sh\necho \"${ORVANDEL_STARTED_IN_BACKGROUND:-no}\" > '" + background_.string() +
+                "'\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" + temporary.string() +
+                "'\nmv '" + temporary.string() + "' '" + out_.string() + "'\n");
         fs::permissions(viewer_, fs::perms::owner_all);
     }
 
@@ -69,9 +73,19 @@ class EpgViewerStartTest : public MainWindowTest {
         return lines;
     }
 
+    // Whether the viewer started last was started in the background ("no": at the user's
+    // request), once it has written its arguments.
+    std::string Background() const {
+        std::ifstream in(background_);
+        std::string note;
+        std::getline(in, note);
+        return note;
+    }
+
     fs::path friio_;
     fs::path viewer_;
     fs::path out_;
+    fs::path background_;
 };
 
 TEST_F(EpgViewerStartTest, OptionsStartTheViewerInFriioViewsFolderWithTheEpgFiles) {
@@ -102,7 +116,12 @@ TEST_F(EpgViewerStartTest, OptionsStartTheViewerInFriioViewsFolderWithTheEpgFile
     EXPECT_FALSE(timer_ui::StartEpgViewer(nothing));
 }
 
-TEST_F(EpgViewerStartTest, TheButtonStartsWhatTheSettingsName) {
+// The user starts the program with the button: it comes to the front as a program the user
+// starts does (it is not in the background), also where the timer itself was started by a
+// program on its own, and also when opened through the shell (ViewOption 0).
+TEST_F(EpgViewerStartTest, TheButtonStartsWhatTheSettingsNameInTheForeground) {
+    test_support::ScopedEnvironment env;
+    env.Set("ORVANDEL_STARTED_IN_BACKGROUND", "1");
     WriteIni("EpgViewPath=" + viewer_.string() +
              "\r\nFriioViewPath=" + (friio_ / "FriioView.exe").string() + "\r\nViewOption=1\r\n");
     timer_ui::COrvandelDlg& window = OpenWindow();
@@ -110,6 +129,12 @@ TEST_F(EpgViewerStartTest, TheButtonStartsWhatTheSettingsName) {
     ClickButton(window, timer_ui::COrvandelDlg::IDC_START_EPG_VIEWER);
     EXPECT_EQ(Arguments(), (std::vector<std::string>{friio_.string(),
                                                      (friio_ / "Friio_NowEpgList.dat").string()}));
+    EXPECT_EQ(Background(), "no");
+
+    timer_ui::EpgViewerStart shell = Start(0);
+    ASSERT_TRUE(timer_ui::StartEpgViewer(shell));
+    EXPECT_EQ(Arguments().size(), 1u);
+    EXPECT_EQ(Background(), "no");
 }
 
 }  // namespace

@@ -141,15 +141,22 @@ TEST_F(MainWindowListTest, ResizingPlacesTheListButtonsAndNoteAtTheirPixels) {
     }
 }
 
-TEST_F(MainWindowListTest, MinimisingHidesTheWindowAndTheIconBringsItBack) {
+// The icon brings the window back where it was: the toolkit centred a dialog anew whenever it
+// showed, with the frames of the windows shown at that moment, and where none was (the notice
+// answered meanwhile) with a frame of its own guess, so the window came back lower.
+TEST_F(MainWindowListTest, MinimisingHidesTheWindowAndTheIconBringsItBackWhereItWas) {
     ui::SetNotificationAreaAnswer(true);
     COrvandelDlg& window = OpenWindow();
+    ASSERT_TRUE(WaitUntil([&] { return window.isVisible(); }));
+    const QRect where = window.GetWindowRect();
+    CloseNotice();
     window.SendMessage(ui::WM_SYSCOMMAND, ui::SC_MINIMIZE, 0);
     EXPECT_TRUE(WaitUntil([&] { return !window.IsWindowVisible(); }));
     QSystemTrayIcon* icon = ui::FindNotifyIcon(window.GetSafeHwnd(), COrvandelDlg::kNotifyIconId);
     ASSERT_NE(icon, nullptr);
     emit icon->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(WaitUntil([&] { return window.IsWindowVisible() && !window.IsIconic(); }));
+    EXPECT_EQ(window.GetWindowRect(), where);
 
     // Where the desktop shows no notification icons, a minimised window stays where the user
     // can find it.

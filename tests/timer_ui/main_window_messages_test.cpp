@@ -3,6 +3,7 @@
 // standby, the suspend query and the resume, and the notification icon's menu.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <algorithm>
 #include <mutex>
 
@@ -13,8 +14,10 @@
 #include "tests/timer_ui/main_window_fixture.h"
 #include "timer_core/recording/main_window_messages.h"
 #include "timer_ui/main_window_texts.h"
+#include "ui/message_box_window.h"
 #include "ui/notify_icon.h"
 #include "ui/popup_menu.h"
+#include "ui/window_placement.h"
 
 namespace timer_ui {
 
@@ -71,6 +74,32 @@ TEST_F(MainWindowMessagesTest, ASecondInstancesLineIsNumberedAndListedOnReload) 
     EXPECT_EQ(entries[1].id, 2);
     EXPECT_EQ(entries[1].priority, 2);
     EXPECT_EQ(entries[1].follow, 1);
+}
+
+// A hundred reservations at one time on one tuner overlap in 4,950 pairs: the notice lists the
+// first 200 and counts the others, and its box fits a laptop's screen with OK on it.
+TEST_F(MainWindowMessagesTest, TheOverlapNoticeListsSoManyPairsAndFitsTheScreen) {
+    OpenWindow();
+    std::vector<timer_core::ReserveEntry> entries;
+    for (int n = 0; n < 100; ++n) {
+        entries.push_back(Reservation(L"港町ドラマ第" + std::to_wstring(n + 1) + L"話",
+                                      DaysAhead(1, 20), 30, 0, static_cast<std::uint16_t>(n)));
+    }
+    WriteProgram(entries);
+    const QRect area(0, 0, 1366, 738);
+    ui::SetWorkAreaAnswer(area);
+    Window().SendMessage(timer_core::WM_RELOAD_RESERVATIONS);
+    ui::SetWorkAreaAnswer(std::nullopt);
+    const std::wstring notice = OpenNotice();
+    EXPECT_EQ(std::count(notice.begin(), notice.end(), L'\n'), 202);
+    EXPECT_TRUE(notice.ends_with(L"\r\nほか4750組\r\nの時間が重なっています\r\n"));
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = dynamic_cast<ui::MessageBoxWindow*>(widget);
+        if (box == nullptr || box->GetSafeHwnd() == 0) continue;
+        ASSERT_TRUE(WaitUntil([&] { return box->isVisible(); }));
+        EXPECT_LE(box->frameGeometry().height(), area.height());
+        EXPECT_TRUE(box->rect().contains(box->GetDlgItem(ui::IDOK)->geometry()));
+    }
 }
 
 TEST_F(MainWindowMessagesTest, AReloadWaitsAtMost300MsForTheOneBeforeItAndThenRuns) {

@@ -4,12 +4,14 @@
 
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include "tests/support/dialog_layout_checks.h"
 #include "tests/timer_ui/main_window_fixture.h"
 #include "tests/timer_ui/private_home.h"
 #include "timer_ui/setting_dlg.h"
+#include "ui/window_placement.h"
 
 namespace timer_ui_test {
 namespace {
@@ -27,6 +29,22 @@ TEST_F(MainWindowLayoutTest, OpensWideEnoughForEveryColumnBesideAScrollBar) {
     ASSERT_TRUE(WaitUntil([&] { return List().verticalScrollBar()->isVisible(); }));
     EXPECT_LE(List().header()->length(), List().viewport()->width());
     EXPECT_EQ(List().horizontalScrollBar()->maximum(), 0);
+}
+
+// A 1920 x 1080 screen at scale 2 is 960 x 540, 525 high above its panel: the window opens within
+// it, narrower than its columns (the list scrolls), every button on it.
+TEST_F(MainWindowLayoutTest, OpensWithinTheWorkAreaOfASmallScreen) {
+    const QRect area(0, 0, 960, 525);
+    ui::SetWorkAreaAnswer(area);
+    OpenWindow();
+    ui::SetWorkAreaAnswer(std::nullopt);
+    ASSERT_TRUE(WaitUntil([&] { return Window().isVisible(); }));
+    EXPECT_LE(Window().frameGeometry().width(), area.width());
+    EXPECT_LE(Window().frameGeometry().height(), area.height());
+    const QRect client = Window().GetClientRect();
+    for (const QPushButton* button : Window().findChildren<QPushButton*>())
+        EXPECT_TRUE(client.contains(button->geometry())) << button->text().toStdString();
+    EXPECT_TRUE(client.contains(List().geometry()));
 }
 
 // The controls of the dialog itself, group boxes aside (they hold others).
@@ -61,6 +79,31 @@ TEST_F(SettingsSizeTest, TheWholeDialogFitsALaptopScreen) {
         }
     }
     test_support::ExpectGroupsHoldTheirControlsClear(settings);
+    settings.DestroyWindow();
+}
+
+// On a screen too small for it (960 x 525 above the panel) the settings open within the work
+// area and their client area scrolls: OK and キャンセル come into view as they take the focus.
+TEST_F(SettingsSizeTest, OnASmallScreenTheDialogScrollsToEveryControl) {
+    const QRect area(0, 0, 960, 525);
+    ui::SetWorkAreaAnswer(area);
+    PrivateHome home;
+    timer_ui::CSettingDlg settings(home.IniPath());
+    ASSERT_TRUE(settings.Create());
+    settings.ShowWindow(ui::SW_SHOW);
+    ui::SetWorkAreaAnswer(std::nullopt);
+    ASSERT_TRUE(WaitUntil([&] { return settings.isVisible(); }));
+    EXPECT_LE(settings.frameGeometry().height(), area.height());
+    EXPECT_LE(settings.frameGeometry().width(), area.width());
+    for (const int id : {ui::IDOK, ui::IDCANCEL}) {
+        QWidget* button = settings.GetDlgItem(id);
+        ASSERT_NE(button, nullptr);
+        button->setFocus();
+        ASSERT_TRUE(WaitUntil([&] {
+            return settings.rect().contains(
+                QRect(button->mapTo(&settings, QPoint(0, 0)), button->size()));
+        })) << id;
+    }
     settings.DestroyWindow();
 }
 

@@ -15,6 +15,7 @@
 #include "tests/ui/table_dialog.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/screenshot.h"
+#include "ui/window_placement.h"
 
 namespace ui_test {
 namespace {
@@ -73,6 +74,34 @@ TEST(DialogLayoutTest, ControlsMoveHideAndTakeFontAndColour) {
     EXPECT_EQ(QFontInfo(dialog.GetDlgItem(kMultiEdit)->font()).pixelSize(), 20);
     dialog.SetItemTextColor(kMultiEdit, ui::RGB(255, 0, 0));
     EXPECT_EQ(dialog.GetDlgItem(kMultiEdit)->palette().color(QPalette::Text), QColor(255, 0, 0));
+    dialog.DestroyWindow();
+}
+
+// On a work area too small for it, a fixed dialog opens as large as the room and its client area
+// scrolls, every control at its own place within it; a later client size is the controls', and
+// made resizable, the controls follow the window's size again (a plug-in window's compact view).
+TEST(DialogLayoutTest, AClientAreaLargerThanTheWorkAreaScrolls) {
+    const QRect area(0, 0, 320, 300);
+    ui::SetWorkAreaAnswer(area);
+    TableDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.ShowWindow(ui::SW_SHOW);
+    ASSERT_TRUE(WaitUntil([&] { return dialog.isVisible(); }));
+    EXPECT_LT(dialog.width(), area.width());
+    EXPECT_LT(dialog.height(), area.height());
+    QWidget* content = dialog.GetDlgItem(kButton)->parentWidget();
+    ASSERT_NE(content, &dialog);
+    EXPECT_EQ(content->size(), QSize(kTableWidth, kTableHeight));
+    for (const ui::ControlSpec& spec : TableControls())
+        EXPECT_EQ(dialog.GetDlgItem(spec.id)->geometry().topLeft(), QPoint(spec.x, spec.y));
+
+    dialog.SetClientSize(400, 500);
+    EXPECT_EQ(content->size(), QSize(400, 500));
+    EXPECT_LT(dialog.height(), area.height());
+    dialog.SetResizable(true);
+    dialog.resize(250, 200);
+    EXPECT_TRUE(WaitUntil([&] { return content->height() <= 200; }));
+    ui::SetWorkAreaAnswer(std::nullopt);
     dialog.DestroyWindow();
 }
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 
 #include "tests/support/fresh_folder.h"
 #include "tests/ui/table_dialog.h"
@@ -215,14 +216,20 @@ TEST(PickersTest, TestsAnswerEveryPicker) {
     ui::SetFontPickerAnswer(nullptr);
 }
 
-// The names the open-file picker lists now, sorted, one line.
-std::string ListedNames(const QFileDialog& picker) {
+// One column of what the open-file picker lists now (0 the names, 2 their types), in the order of
+// the names, one line.
+std::string ListedNames(const QFileDialog& picker, int column = 0) {
     const auto* view = picker.findChild<QListView*>(QStringLiteral("listView"));
-    QStringList names;
-    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
-        names << view->model()->index(row, 0, view->rootIndex()).data().toString();
-    names.sort();
-    return names.join(QStringLiteral(", ")).toStdString();
+    const QAbstractItemModel* model = view->model();
+    std::map<QString, QString> listed;
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        listed[model->index(row, 0, view->rootIndex()).data().toString()] =
+            model->index(row, column, view->rootIndex()).data().toString();
+    }
+    QStringList texts;
+    for (const auto& [name, text] : listed)
+        texts << text;
+    return texts.join(QStringLiteral(", ")).toStdString();
 }
 
 // Selects the listed file `name` as a click on it does.
@@ -240,6 +247,8 @@ void ChooseNextFilter(const QFileDialog& picker) {
     QApplication::sendEvent(filters, &down);
 }
 
+// The programs' filter is named for what it lists (the files that may be run), and the type
+// column names folders and programs in the program's language.
 TEST(PickersTest, TheProgramFilterListsProgramsThatHaveNoExtension) {
     // Only FriioView may be run (README has a script's first line but no execute permission).
     const std::filesystem::path folder = test_support::FreshFolder("programs");
@@ -253,12 +262,16 @@ TEST(PickersTest, TheProgramFilterListsProgramsThatHaveNoExtension) {
     const std::string everything = "FriioView, README, Viewer.EXE, notes.txt, plugins";
     std::string listedAsPrograms;
     std::string listedAsAll;
+    std::string types;
+    QStringList filters;
     QTimer::singleShot(0, [&] {
         auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(picker, nullptr);
+        filters = picker->nameFilters();
         picker->setDirectory(QString::fromStdString(folder.string()));
         WaitUntil([&] { return ListedNames(*picker) == programs; });
         listedAsPrograms = ListedNames(*picker);
+        types = ListedNames(*picker, 2);
         ChooseNextFilter(*picker);
         EXPECT_EQ(picker->selectedNameFilter(), QStringLiteral("All files (*.*)"));
         WaitUntil([&] { return ListedNames(*picker) == everything; });
@@ -269,7 +282,10 @@ TEST(PickersTest, TheProgramFilterListsProgramsThatHaveNoExtension) {
     });
     const auto chosen =
         ui::GetOpenFileName(0, {{L"exe files (*.exe)", L"*.exe"}, {L"All files (*.*)", L"*.*"}});
+    EXPECT_EQ(filters.join(QStringLiteral(", ")).toStdString(), "実行ファイル, All files (*.*)");
     EXPECT_EQ(listedAsPrograms, programs);
+    EXPECT_EQ(types.substr(0, types.find(',')), "実行ファイル");
+    EXPECT_TRUE(types.ends_with(", フォルダー")) << types;
     EXPECT_EQ(listedAsAll, everything);
     EXPECT_EQ(chosen, (folder / "FriioView").wstring());
 }

@@ -224,12 +224,12 @@ TEST(WindowBehaviourTest, TheRegistryKnowsTitleOwnerAndVisibilityAndCarriesReque
     owner.DestroyWindow();
 }
 
-// A program another program started (a viewer the timer starts for a recording) is in the
-// background: its windows come up without taking the keyboard from the window the user types in.
-// Once the user turns to one of them, the program's windows come up as usual.
+// A program another program started on its own (a viewer the timer starts for a recording) is in
+// the background: its windows come up without taking the keyboard from the window the user types
+// in. Once the user turns to one of them, the program's windows come up as usual.
 TEST(WindowBehaviourTest, AProgramAnotherStartedDoesNotTakeTheFocus) {
     test_support::ScopedEnvironment env;
-    env.Set("ORVANDEL_STARTED_BY", "1");
+    env.Set("ORVANDEL_STARTED_IN_BACKGROUND", "1");
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
     TableDialog viewer;
     ASSERT_TRUE(viewer.Create());

@@ -13,7 +13,10 @@
 #include "timer_core/recording/friio_view_windows.h"
 #include "timer_core/recording/main_window_messages.h"
 #include "timer_core/recording/stoppable_sleep.h"
+#include "timer_core/recording/tuner_needed.h"
+#include "timer_core/scheduling/reserve_time.h"
 #include "timer_core/scheduling/timer_manager.h"
+#include "timer_core/scheduling/tuner_group.h"
 
 namespace timer_core {
 namespace {
@@ -48,6 +51,15 @@ class ViewerEpgPort : public EpgAcquisitionPort {
     void PostViewerClose(platform::DWORD pid) override { shared::PostPluginCloseViewer(pid); }
     void CloseViewerWindow(platform::DWORD pid) override { CloseFriioViewWindow(pid, &stop_); }
     bool PluginShowsAWindow(platform::DWORD pid) override { return WindowOfPlugin(pid) != 0; }
+    std::uint64_t NowMs() override { return platform::GetTickCount64(); }
+    std::optional<std::int64_t> MsUntilTunersNeeded(bool terrestrial) override {
+        const std::uint64_t now = LocalNowFileTime();
+        const std::optional<std::uint64_t> needed = FinalMinuteOfNextRecording(
+            *manager_, terrestrial ? kTerrestrialGroup : kSatelliteGroup, now);
+        if (!needed) return std::nullopt;
+        return (static_cast<std::int64_t>(*needed) - static_cast<std::int64_t>(now)) /
+               static_cast<std::int64_t>(platform::kFileTimePerSecond / 1000);
+    }
     void TerminateViewer(platform::DWORD pid) override {
         if (pid != 0) timer_core::TerminateViewer(pid, &stop_);
     }

@@ -1,8 +1,8 @@
 #include "timer_core/recording/epg_acquisition.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
-#include <utility>
 
 #include "timer_core/recording/friio_view_launcher.h"
 
@@ -36,7 +36,8 @@ struct KindViewer {
     platform::DWORD pid = 0;
     bool done = true;  // nothing to poll
     int nonZeroReads = 0;
-    bool awaitedTheUser = false;  // its plug-in's window kept it open (said once)
+    // Since when its plug-in's window has kept it open (clock ms); nullopt: it has not.
+    std::optional<std::uint64_t> heldSince = std::nullopt;
 
     std::int32_t TunerCount(const TunerCounts& counts) const {
         return terrestrial ? counts.terrestrial : counts.satellite;
@@ -230,11 +231,7 @@ class Run {
         }
         ++self.nonZeroReads;
         if (status == kCapturingStatus) return Outcome::kGoOn;
-        if (port_.PluginShowsAWindow(self.pid)) {
-            if (!std::exchange(self.awaitedTheUser, true))
-                Note(Viewer(self.pid) + L" stays open while its plug-in shows the user a window");
-            return Outcome::kGoOn;
-        }
+        if (status == kFileErrorStatus && HeldForTheUser(self)) return Outcome::kGoOn;
         // A file error, a refused start, a finished collection or anything else: the viewer is
         // done.
         if (status != kFinishedStatus) {
@@ -245,6 +242,30 @@ class Run {
         port_.PostViewerClose(self.pid);
         port_.TerminateViewer(self.pid);
         return Finish(self, other, counts, Outcome::kPostAndEnd);
+    }
+
+    // Whether the viewer of a refused collection stays open for its plug-in's window (the box
+    // that says why) until the next poll: while the user has not answered it, up to the reading
+    // time, and only where the viewer is closed before its tuners are needed for a recording.
+    bool HeldForTheUser(KindViewer& self) {
+        if (!port_.PluginShowsAWindow(self.pid)) return false;
+        const std::uint64_t now = port_.NowMs();
+        const std::optional<std::int64_t> needed = port_.MsUntilTunersNeeded(self.terrestrial);
+        std::wstring closing;
+        if (self.heldSince && now - *self.heldSince >= kEpgUserReadingMs) {
+            closing = L" after " + std::to_wstring(kEpgUserReadingMs / 1000) + L" s";
+        } else if (needed && *needed < std::int64_t{kEpgPollCycleMs} + kEpgViewerCloseMs) {
+            closing = L": a recording on its tuners comes";
+        }
+        if (!closing.empty()) {
+            if (self.heldSince) Note(Viewer(self.pid) + L" is closed unanswered" + closing);
+            return false;
+        }
+        if (!self.heldSince) {
+            self.heldSince = now;
+            Note(Viewer(self.pid) + L" stays open while its plug-in shows the user a window");
+        }
+        return true;
     }
 
     // The kind is done; the run ends with `last` once the other kind is done too.

@@ -22,12 +22,17 @@
 //     one tuner is not taken as cancelled because the other tuner's collection ran meanwhile.
 //   - A kind whose tuner count is 0 (also when the settings change during the run) is never
 //     polled, so it counts as done: the run does not wait for it forever.
-//   - A viewer whose collection is over (refused, failed or finished) stays open while its
-//     plug-in shows the user a window (the box with the reason it refused): the user reads it
-//     once, and the viewer is closed at the first poll after the box was answered.
+//   - A viewer whose collection failed or was refused (Status 2) stays open while its plug-in
+//     shows the user a window (the box with the reason it refused), so that a user at the
+//     machine can read it, and is closed at the first poll after the box was answered, but
+//     holds its tuner no longer than kEpgUserReadingMs of the clock (nobody may be there to
+//     answer) and never into the final minute before a recording of its tuner group (a poll and
+//     a close ahead of it). A finished collection's viewer is closed at once, whatever its
+//     plug-in shows.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/win_types.h"
@@ -62,6 +67,12 @@ class EpgAcquisitionPort {
     // Whether the viewer's plug-in shows the user a window now (the box that says why it refused
     // the collection); closing the viewer would take it away unread.
     virtual bool PluginShowsAWindow(platform::DWORD /*pid*/) { return false; }
+    // The clock in milliseconds (it only runs on).
+    virtual std::uint64_t NowMs() = 0;
+    // Milliseconds from now until the final minute before the next recording of the viewer's
+    // tuner group begins (negative once it has begun); nullopt when no reservation of the group
+    // is ahead.
+    virtual std::optional<std::int64_t> MsUntilTunersNeeded(bool terrestrial) = 0;
     // Waits for the viewer's end and ends it when it does not go; 0 does nothing.
     virtual void TerminateViewer(platform::DWORD pid) = 0;
     // Ends the viewer at once when it still runs.
@@ -81,6 +92,10 @@ class EpgAcquisitionPort {
 inline constexpr platform::DWORD kEpgViewerStartPauseMs = 4000;
 inline constexpr platform::DWORD kEpgKindPollMs = 1000;
 inline constexpr platform::DWORD kEpgPollCycleMs = 10000;
+// How long a refusing plug-in's box keeps its viewer open for a user to read it.
+inline constexpr platform::DWORD kEpgUserReadingMs = 180000;
+// The time a viewer asked to close is given before it is ended (TerminateViewer's bound).
+inline constexpr platform::DWORD kEpgViewerCloseMs = 10000;
 
 // One run: waits `delayMs` (a negative delay as 0), then starts, polls and closes the viewers.
 // Always 0.

@@ -68,7 +68,7 @@ int FriioViewLauncher::Start(const std::wstring& tail, platform::DWORD* pid) {
     const std::wstring folder = platform::FolderOf(path_);
     LoadWindowPos();
     platform::DWORD created = 0;
-    if (!platform::CreateProcessW(path_, tail, folder, &created)) {
+    if (!platform::CreateBackgroundProcessW(path_, tail, folder, &created)) {
         // Nothing was started: another thread's viewer that appears meanwhile is not ours.
         platform::OutputDebugStringW(L"FriioView could not be started: " + path_ + tail);
         return 1;

@@ -107,8 +107,12 @@ class TimerManager {
 
     // Lists the reservations that start while an earlier one of their tuner group runs, when
     // they are at least as many as the group's tuners. 1 when there is none (text empty), 0 with
-    // the report in `out`.
-    int CheckOverlaps(std::wstring* out) const;
+    // the report in `out`. At most `maxLines` pairs are written out, the number of the others
+    // in one line after them ("ほか%lld組"): the pairs grow with the square of the reservations
+    // that overlap, so a report for the user is kept short; its cost then stays near that of
+    // sorting the reservations, however many overlap.
+    static constexpr std::size_t kEveryOverlap = static_cast<std::size_t>(-1);
+    int CheckOverlaps(std::wstring* out, std::size_t maxLines = kEveryOverlap) const;
 
     // --- Scheduler ---
     // Reaps ended record threads, re-arms the wake-up timer, (mode 1) releases what does not

@@ -144,11 +144,11 @@ int Args(int argc, char** argv) {
     return 0;
 }
 
-// Writes whether a program started this one, and which.
+// Writes which program started this one, and whether in the background.
 int StartedBy(const char* path) {
     const char* by = std::getenv("ORVANDEL_STARTED_BY");
-    std::ofstream(path) << (platform::StartedByAnotherProgram() ? "started by " : "started alone ")
-                        << (by != nullptr ? by : "-") << "\n";
+    std::ofstream(path) << "started by " << (by != nullptr ? by : "-")
+                        << (platform::StartedInTheBackground() ? " in the background" : "") << "\n";
     return 0;
 }
 

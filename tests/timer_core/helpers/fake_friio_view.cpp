@@ -158,6 +158,8 @@ int Viewer(int argc, char** argv) {
 }
 
 int WriteArguments(int argc, char** argv) {
+    WriteWhole(Folder() / "background.txt",
+               platform::StartedInTheBackground() ? "in the background\n" : "in the foreground\n");
     std::string text = fs::current_path().string() + "\n";
     for (int i = 1; i < argc; ++i)
         text += std::string(argv[i]) + "\n";
